@@ -1,0 +1,30 @@
+# The two ways in: `make run` builds and starts Frostelle, `make test` builds and runs every test.
+# Both install what is missing first (Debian packages, through sudo when not root).
+PRESET ?= default
+BUILD  := build/$(PRESET)
+JOBS   ?= $(shell nproc)
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+run: build
+	@scripts/run-frostelle $(BUILD)
+
+test: build
+	@ctest --preset $(PRESET) -j $(JOBS)
+
+bench: build
+	@$(BUILD)/bench/frostelle-bench
+
+clean:
+	rm -rf build

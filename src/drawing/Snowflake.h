@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DrawingState.h"
+#include "PixelRounding.h"
+#include "TVector.h"
+#include "WindowOperations.h"
+
+#include <cassert>
+
+namespace frostelle {
+
+// One Koch segment of the given depth from the current point along Step, one LineTo per
+// segment of depth 0. Each turn acts on the step as the previous sub-step left it.
+template <WindowOperations Window>
+void Move(Window& window, int Depth, TVector Step)
+{
+    assert(Depth >= 0);
+    if (Depth == 0) {
+        const TVector end = PenPlus(Step);
+        PosX = end.X;
+        PosY = end.Y;
+        window.LineTo(RoundToPixel(PosX), RoundToPixel(PosY));
+        return;
+    }
+    Step = Third(Step);
+    Move(window, Depth - 1, Step);
+    Step = Turn(Step, false);
+    Move(window, Depth - 1, Step);
+    Step = Turn(Step, true);
+    Move(window, Depth - 1, Step);
+    Step = Turn(Step, false);
+    Move(window, Depth - 1, Step);
+}
+
+// Clears the drawing area and draws the snowflake of the window's depth, as large as fits and
+// centred: one Rectangle, one MoveTo and 3 * 4^depth LineTo calls.
+template <WindowOperations Window>
+void ZeichnenButtonClick(Window& window)
+{
+    const int depth = window.Depth();
+    LayOut(window.ClientWidth(), window.ClientHeight(), window.PanelWidth());
+
+    // The outer size, not the client size: the rectangle's right and bottom edges fall outside
+    // the client area, its left edge under the panel, leaving one black line along the top.
+    window.Rectangle(0, 0, window.Width(), window.Height());
+    window.MoveTo(RoundToPixel(PosX), RoundToPixel(PosY));
+    Move(window, depth, Side);
+    Side = Turn(Side, true);
+    Move(window, depth, Side);
+    Side = Turn(Side, true);
+    Move(window, depth, Side);
+}
+
+} // namespace frostelle

@@ -1,0 +1,126 @@
+#include "RecordingWindow.h"
+#include "Snowflake.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace frostelle {
+namespace {
+
+    using test::lineTo;
+    using test::moveTo;
+    using test::rectangle;
+    using test::RecordingWindow;
+    using test::WindowSizes;
+
+    std::vector<test::Call> draw(int depth, WindowSizes sizes = {})
+    {
+        RecordingWindow window(depth, sizes);
+        ZeichnenButtonClick(window);
+        return window.calls;
+    }
+
+    TEST(SnowflakeTest, DefaultWindowDepthZeroIsTheBaseTriangle)
+    {
+        const std::vector expected { rectangle(0, 0, 735, 619), moveTo(150, 146), lineTo(642, 146),
+            lineTo(396, 573), lineTo(150, 146) };
+        EXPECT_EQ(draw(0), expected);
+        EXPECT_EQ(SideLength, 493);
+        EXPECT_EQ(Side, Turn(Turn(TVector { 493, 0 }, true), true)) << "the third side stays in Side";
+    }
+
+    TEST(SnowflakeTest, DefaultWindowDepthOneIsTheSixPointedStar)
+    {
+        const std::vector expected { rectangle(0, 0, 735, 619), moveTo(150, 146), lineTo(314, 146),
+            lineTo(396, 4), lineTo(478, 146), lineTo(642, 146), lineTo(560, 289), lineTo(642, 431),
+            lineTo(478, 431), lineTo(396, 573), lineTo(314, 431), lineTo(150, 431), lineTo(232, 289),
+            lineTo(150, 146) };
+        EXPECT_EQ(draw(1), expected);
+    }
+
+    TEST(SnowflakeTest, StartPointRoundsHalvesToEven)
+    {
+        draw(0);
+        EXPECT_EQ(RoundToPixel(149.5f), 150);
+        EXPECT_EQ(RoundToPixel(642.5f), 642);
+        EXPECT_EQ(RoundToPixel(-0.5f), 0);
+        EXPECT_EQ(RoundToPixel(-1.5f), -2);
+    }
+
+    TEST(SnowflakeTest, FigureDoesNotClose)
+    {
+        LayOut(727, 580, 65);
+        EXPECT_EQ(PosX, 149.5f);
+        EXPECT_NEAR(PosY, 146.21f, 0.005f);
+
+        draw(0);
+        EXPECT_NE(PosX, 149.5f);
+        EXPECT_NEAR(PosX, 149.52f, 0.005f);
+    }
+
+    TEST(SnowflakeTest, CountsPerDepth)
+    {
+        for (int depth = 0; depth <= 6; ++depth) {
+            const auto calls = draw(depth);
+            ASSERT_EQ(calls.size(), 2 + 3 * (std::size_t { 1 } << (2 * depth))) << "depth " << depth;
+            EXPECT_EQ(calls[0].kind, test::Call::Rectangle);
+            EXPECT_EQ(calls[1].kind, test::Call::MoveTo);
+            EXPECT_TRUE(std::all_of(calls.begin() + 2, calls.end(),
+                [](const test::Call& call) { return call.kind == test::Call::LineTo; }));
+        }
+    }
+
+    TEST(SnowflakeTest, ClientNarrowerThanPanelStartsLeftOfThePanelEdge)
+    {
+        // W = 40 - 65 = -25 is huge as an unsigned value, so the height decides: 300 * 0.85 = 255.
+        const auto calls = draw(0, { .clientWidth = 40, .clientHeight = 300, .width = 48, .height = 339 });
+        EXPECT_EQ(SideLength, 255);
+        EXPECT_EQ(calls[1], moveTo(-75, 76)); // (-25 - 255) / 2 + 65, 45 / 2 + 255 / 4.8
+        EXPECT_EQ(calls[2], lineTo(180, 76));
+    }
+
+    TEST(SnowflakeTest, ZeroClientHeightDrawsEveryLineAtTheStartPoint)
+    {
+        const auto calls = draw(2, { .clientWidth = 727, .clientHeight = 0, .width = 735, .height = 39 });
+        EXPECT_EQ(SideLength, 0);
+        ASSERT_EQ(calls.size(), 2u + 48u);
+        EXPECT_EQ(calls[0], rectangle(0, 0, 735, 39));
+        EXPECT_EQ(calls[1], moveTo(396, 0)); // 65 + 662 / 2
+        for (std::size_t i = 2; i < calls.size(); ++i)
+            EXPECT_EQ(calls[i], lineTo(396, 0));
+    }
+
+    class SnowflakeSizesTest : public testing::TestWithParam<WindowSizes> { };
+
+    TEST_P(SnowflakeSizesTest, TriangleIsCentredAndFigureFits)
+    {
+        const WindowSizes sizes = GetParam();
+        const auto triangle = draw(0, sizes);
+        ASSERT_EQ(triangle.size(), 5u);
+        EXPECT_EQ(triangle[0], rectangle(0, 0, sizes.width, sizes.height));
+
+        // The top side is symmetric about the drawing area's centre line, the bottom tip on it.
+        const double centre2 = 2 * sizes.panelWidth + double(sizes.clientWidth - sizes.panelWidth);
+        EXPECT_LE(std::abs(triangle[1].a + triangle[2].a - centre2), 1.0);
+        EXPECT_LE(std::abs(2 * triangle[3].a - centre2), 1.0);
+        EXPECT_EQ(triangle[1].b, triangle[2].b);
+
+        const auto flake = draw(3, sizes);
+        ASSERT_EQ(flake.size(), 2u + 192u);
+        for (std::size_t i = 2; i < flake.size(); ++i) {
+            EXPECT_GE(flake[i].a, sizes.panelWidth);
+            EXPECT_LE(flake[i].a, sizes.clientWidth);
+            EXPECT_GE(flake[i].b, 0);
+            EXPECT_LE(flake[i].b, sizes.clientHeight);
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Windows, SnowflakeSizesTest,
+        testing::Values(WindowSizes { 100, 100, 108, 139, 65 }, WindowSizes { 2560, 1440, 2568, 1479, 65 },
+            WindowSizes { 300, 1000, 308, 1039, 65 }, WindowSizes { 1000, 200, 1008, 239, 65 },
+            WindowSizes { 640, 480, 640, 480, 0 }));
+
+} // namespace
+} // namespace frostelle

@@ -1,0 +1,87 @@
+#include "TVector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace frostelle {
+namespace {
+
+    long double length(TVector v) { return std::hypot(static_cast<long double>(v.X), static_cast<long double>(v.Y)); }
+    long double angle(TVector v) { return std::atan2(static_cast<long double>(v.Y), static_cast<long double>(v.X)); }
+    long double degrees(long double radians) { return radians * 180 / std::numbers::pi_v<long double>; }
+
+    // True when no other float lies closer to the exact value.
+    bool isNearestFloat(float f, long double exact)
+    {
+        const long double error = std::fabs(f - exact);
+        return error <= std::fabs(std::nextafter(f, INFINITY) - exact)
+            && error <= std::fabs(std::nextafter(f, -INFINITY) - exact);
+    }
+
+    TEST(TurnTest, GentleTurnOfUnitVectorPointsUpAndRight)
+    {
+        const TVector turned = Turn({ 1, 0 }, false);
+        EXPECT_EQ(turned.X, 0.5f);
+        EXPECT_EQ(turned.Y, -0.866f);
+        EXPECT_TRUE(isNearestFloat(-turned.Y, 0.866L));
+    }
+
+    TEST(TurnTest, SharpTurnOfUnitVectorPointsDownAndLeft)
+    {
+        const TVector turned = Turn({ 1, 0 }, true);
+        EXPECT_EQ(turned.X, -0.5f);
+        EXPECT_EQ(turned.Y, 0.866f);
+    }
+
+    TEST(TurnTest, UsesDecimalCosineNotTheTrueOne)
+    {
+        // With sqrt(3)/2 the float would be 0.8660254f.
+        EXPECT_NE(Turn({ 0, 1 }, false).X, static_cast<float>(std::numbers::sqrt3_v<long double> / 2));
+        EXPECT_EQ(Turn({ 0, 1 }, false).X, 0.866f);
+    }
+
+    TEST(TurnTest, GentleSharpGentleDoesNotComeBack)
+    {
+        const TVector start { 493, 0 };
+        const TVector back = Turn(Turn(Turn(start, false), true), false);
+        EXPECT_NE(back, start);
+
+        const long double shrink = 1 - length(back) / length(start);
+        EXPECT_GT(shrink, 6e-5L);
+        EXPECT_LT(shrink, 8e-5L);
+
+        // Clockwise on screen is a positive angle with y pointing down.
+        const long double drift = degrees(angle(back));
+        EXPECT_GT(drift, 0.0015L);
+        EXPECT_LT(drift, 0.0025L);
+    }
+
+    TEST(TurnTest, EachTurnIsSlightlyOffItsNominalAngle)
+    {
+        const TVector start { 493, 0 };
+        const long double gentle = -degrees(angle(Turn(start, false)));
+        const long double sharp = degrees(angle(Turn(start, true)));
+        EXPECT_LT(gentle, 60);
+        EXPECT_GT(gentle, 60 - 1e-3L);
+        EXPECT_GT(sharp, 120);
+        EXPECT_LT(sharp, 120 + 1e-3L);
+    }
+
+    TEST(ThirdTest, IsTheNearestFloatToTheExactThird)
+    {
+        const TVector third = Third({ 493, 0 });
+        EXPECT_TRUE(isNearestFloat(third.X, 493.0L / 3));
+        EXPECT_EQ(third.Y, 0);
+    }
+
+    TEST(VectorTest, ZeroStaysZero)
+    {
+        EXPECT_EQ(Third({}), TVector {});
+        EXPECT_EQ(Turn({}, false), TVector {});
+        EXPECT_EQ(Turn({}, true), TVector {});
+    }
+
+} // namespace
+} // namespace frostelle

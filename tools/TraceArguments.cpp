@@ -1,0 +1,128 @@
+#include "TraceArguments.h"
+
+#include <charconv>
+#include <limits>
+
+namespace frostelle {
+namespace {
+
+    constexpr int maximumDepth = 12;
+
+    // A non-negative decimal 32-bit integer, all of the text and nothing else.
+    std::optional<std::int32_t> parseCount(std::string_view option, std::string_view text,
+        std::string& error)
+    {
+        if (text.empty() || (text.front() != '-' && (text.front() < '0' || text.front() > '9'))) {
+            error = std::string(option) + ": '" + std::string(text) + "' is not a number";
+            return std::nullopt;
+        }
+        std::int64_t value = 0;
+        const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (status == std::errc::invalid_argument || end != text.data() + text.size()) {
+            error = std::string(option) + ": '" + std::string(text) + "' is not a number";
+            return std::nullopt;
+        }
+        if (status == std::errc::result_out_of_range || value > std::numeric_limits<std::int32_t>::max()
+            || value < std::numeric_limits<std::int32_t>::min()) {
+            error = std::string(option) + ": '" + std::string(text) + "' is not a 32-bit integer";
+            return std::nullopt;
+        }
+        if (value < 0) {
+            error = std::string(option) + ": '" + std::string(text) + "' is negative";
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(value);
+    }
+
+    std::optional<WindowSize> parseSize(std::string_view option, std::string_view text,
+        std::string& error)
+    {
+        const auto cross = text.find('x');
+        if (cross == std::string_view::npos) {
+            error = std::string(option) + ": '" + std::string(text) + "' is not of the form WxH";
+            return std::nullopt;
+        }
+        const auto width = parseCount(option, text.substr(0, cross), error);
+        if (!width)
+            return std::nullopt;
+        const auto height = parseCount(option, text.substr(cross + 1), error);
+        if (!height)
+            return std::nullopt;
+        return WindowSize { *width, *height };
+    }
+
+} // namespace
+
+TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
+{
+    TraceArguments result;
+    TraceOptions options;
+    bool haveDepth = false;
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view option = arguments[i];
+        if (option == "--help" || option == "-h") {
+            result.help = true;
+            return result;
+        }
+        if (option == "--summary") {
+            options.summary = true;
+            continue;
+        }
+        if (option == "--collapsed") {
+            options.collapsed = true;
+            continue;
+        }
+        if (option != "--depth" && option != "--client" && option != "--outer" && option != "--panel"
+            && option != "--png") {
+            result.error = "unknown option '" + std::string(option) + "'";
+            return result;
+        }
+        if (i + 1 == arguments.size()) {
+            result.error = std::string(option) + " needs a value";
+            return result;
+        }
+        const std::string_view value = arguments[++i];
+
+        if (option == "--depth") {
+            const auto depth = parseCount(option, value, result.error);
+            if (!depth)
+                return result;
+            if (*depth > maximumDepth) {
+                result.error = "--depth: " + std::string(value) + " is outside 0..12";
+                return result;
+            }
+            options.depth = *depth;
+            haveDepth = true;
+        } else if (option == "--panel") {
+            const auto panel = parseCount(option, value, result.error);
+            if (!panel)
+                return result;
+            options.panel = *panel;
+        } else if (option == "--png") {
+            if (value.empty()) {
+                result.error = "--png needs a file name";
+                return result;
+            }
+            options.png = value;
+        } else {
+            const auto size = parseSize(option, value, result.error);
+            if (!size)
+                return result;
+            (option == "--client" ? options.client : options.outer) = *size;
+        }
+    }
+
+    if (!haveDepth) {
+        result.error = "--depth is required";
+        return result;
+    }
+    if (options.summary && !options.png.empty()) {
+        result.error = "--summary and --png exclude each other";
+        return result;
+    }
+    result.options = options;
+    return result;
+}
+
+} // namespace frostelle
