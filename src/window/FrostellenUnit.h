@@ -1,0 +1,41 @@
+#pragma once
+
+#include "TForm.h"
+#include "TVector.h"
+
+#include <memory>
+
+namespace Ui {
+class TFrostellenForm;
+}
+
+namespace frostelle {
+
+// The main window: the depth control and the draw button on a panel at the left, the snowflake
+// in the rest. Its layout, captions and the binding of the button to ZeichnenButtonClick come
+// from FrostellenUnit.ui.
+class TFrostellenForm : public TForm {
+    Q_OBJECT
+
+public:
+    explicit TFrostellenForm(QWidget* parent = nullptr);
+    ~TFrostellenForm() override;
+
+public slots:
+    // Clears the drawing area and draws the snowflake of the chosen depth.
+    void ZeichnenButtonClick();
+
+public:
+    // One Koch segment from the current point along Step.
+    void Move(int Depth, TVector Step);
+
+private:
+    class Window;
+
+    std::unique_ptr<Ui::TFrostellenForm> ui_;
+};
+
+// The one main form, owned by the application object.
+extern TFrostellenForm* FrostellenForm;
+
+} // namespace frostelle

@@ -1,0 +1,81 @@
+#include "TCanvas.h"
+
+#include <QPen>
+
+#include <algorithm>
+
+namespace frostelle {
+
+TCanvas::TCanvas(QImage* surface)
+    : surface_(surface)
+{
+    pending_.reserve(batchSize);
+}
+
+TCanvas::~TCanvas() { finish(); }
+
+void TCanvas::setClipRegion(const QRegion& region)
+{
+    finish();
+    clip_ = region;
+}
+
+void TCanvas::setBrushColor(const QColor& color) { brush_ = color; }
+
+void TCanvas::MoveTo(std::int32_t x, std::int32_t y) { pen_ = QPoint(x, y); }
+
+void TCanvas::LineTo(std::int32_t x, std::int32_t y)
+{
+    const QPoint end(x, y);
+    if (!painter_)
+        painter();
+    pending_.emplace_back(pen_, end);
+    pen_ = end;
+    if (pending_.size() == batchSize)
+        flushLines();
+}
+
+void TCanvas::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
+{
+    // Right and bottom are exclusive: the outline runs along the last column and row inside.
+    const QRect area = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
+    QPainter& p = painter();
+    flushLines();
+    p.fillRect(area, brush_);
+    p.drawLine(area.topLeft(), area.topRight());
+    p.drawLine(area.bottomLeft(), area.bottomRight());
+    p.drawLine(area.topLeft(), area.bottomLeft());
+    p.drawLine(area.topRight(), area.bottomRight());
+}
+
+void TCanvas::finish()
+{
+    if (!painter_)
+        return;
+    flushLines();
+    painter_.reset();
+}
+
+QPainter& TCanvas::painter()
+{
+    if (!painter_) {
+        painter_.emplace(surface_);
+        // Square caps on a one-pixel pen put both end points of every line on the surface.
+        painter_->setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setClipRegion(clip_);
+        if (onChange_)
+            onChange_();
+    }
+    return *painter_;
+}
+
+void TCanvas::flushLines()
+{
+    if (pending_.empty())
+        return;
+    painter_->drawLines(pending_.data(), static_cast<int>(pending_.size()));
+    pending_.clear();
+}
+
+} // namespace frostelle

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QLine>
+#include <QPainter>
+#include <QPoint>
+#include <QRegion>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace frostelle {
+
+// The drawing surface of a form: paints in client coordinates into an image that the form shows,
+// so it works at any moment, not only while the window system asks for a repaint. Its pen is
+// solid black and one pixel wide; its brush is solid in the colour it is given.
+//
+// A line is drawn from the pen position to the given point including both end points, so a
+// LineTo to the pen's own position marks one pixel, and lines drawn one after another join
+// exactly as one connected polyline would.
+class TCanvas {
+public:
+    explicit TCanvas(QImage* surface);
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+    ~TCanvas();
+
+    // What may be painted, in client coordinates: the client area less the child controls.
+    void setClipRegion(const QRegion& region);
+    void setBrushColor(const QColor& color);
+    QColor brushColor() const { return brush_; }
+    QPoint penPosition() const { return pen_; }
+
+    // Called once when the canvas goes from untouched to painted, so its owner can schedule a
+    // repaint. finish() makes the canvas untouched again.
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+    void MoveTo(std::int32_t x, std::int32_t y);
+    void LineTo(std::int32_t x, std::int32_t y);
+    void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+
+    // Puts every pending line on the surface and lets go of it, so it can be read, copied or
+    // replaced.
+    void finish();
+
+private:
+    QPainter& painter();
+    void flushLines();
+
+    static constexpr std::size_t batchSize = 4096;
+
+    QImage* surface_;
+    std::optional<QPainter> painter_;
+    QRegion clip_;
+    QColor brush_ { Qt::white };
+    QPoint pen_;
+    std::vector<QLine> pending_;
+    std::function<void()> onChange_;
+};
+
+} // namespace frostelle
