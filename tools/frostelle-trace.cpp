@@ -1,11 +1,16 @@
 // frostelle-trace: the drawing without a window. Prints every canvas call of one press of
-// "Zeichnen" for the given window sizes, or a summary of them.
+// "Zeichnen" for the given window sizes, or a summary of them, or paints them into a PNG.
 
 #include "CallPrinter.h"
 #include "DrawingState.h"
 #include "Snowflake.h"
 #include "TraceArguments.h"
 #include "TracedWindow.h"
+
+#include "TracePainting.h"
+
+#include <QApplication>
+#include <QImage>
 
 #include <cinttypes>
 #include <cstdio>
@@ -38,6 +43,26 @@ int printCalls(const TraceOptions& options)
     return 0;
 }
 
+int paintCalls(const TraceOptions& options, char* program)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char* argv[] = { program, nullptr };
+    const QApplication application(argc, argv);
+
+    const QImage image = paintTrace(options);
+    if (image.isNull()) {
+        std::fprintf(stderr, "frostelle-trace: cannot make a picture of %dx%d pixels\n",
+            options.client.width, options.client.height);
+        return 1;
+    }
+    if (!image.save(QString::fromLocal8Bit(options.png.c_str()), "PNG")) {
+        std::fprintf(stderr, "frostelle-trace: could not write %s\n", options.png.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -53,5 +78,7 @@ int main(int argc, char** argv)
             int(traceUsage.size()), traceUsage.data());
         return 2;
     }
+    if (!parsed.options->png.empty())
+        return paintCalls(*parsed.options, argv[0]);
     return printCalls(*parsed.options);
 }

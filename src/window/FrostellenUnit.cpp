@@ -50,6 +50,8 @@ TFrostellenForm::TFrostellenForm(QWidget* parent)
     , ui_(std::make_unique<Ui::TFrostellenForm>())
 {
     ui_->setupUi(this);
+    // A label sizes itself to its caption in the font the desktop gives it.
+    ui_->Label1->adjustSize();
 }
 
 TFrostellenForm::~TFrostellenForm() = default;

@@ -39,6 +39,7 @@ protected:
         }
         if (!admits(event)) {
             QApplication::beep();
+            emit spinEdit_->refused();
             return;
         }
         QLineEdit::keyPressEvent(event);
@@ -65,6 +66,8 @@ private:
     {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             return false;
+        if (event->modifiers() & Qt::ControlModifier)
+            return true;
         const QString typed = event->text();
         const QString separator = QLocale().decimalPoint();
         return std::all_of(typed.begin(), typed.end(), [&](QChar c) {

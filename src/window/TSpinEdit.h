@@ -37,6 +37,10 @@ public:
 
     static constexpr int buttonWidth = 15;
 
+signals:
+    // A key was refused with the system beep.
+    void refused();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;

@@ -1,0 +1,287 @@
+#include "FrostellenUnit.h"
+#include "TApplication.h"
+#include "TSpinEdit.h"
+#include "TracePainting.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+using namespace frostelle;
+
+// The main window on the real application object: its stored layout, the keyboard, a press
+// that draws, a picture that survives repaints and resizes, an exception in a handler.
+class FrostellenFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layoutIsTheStoredOne();
+    void focusStartsInTheDepthWithItsTextSelected();
+    void tabMovesBetweenDepthAndButtonOnly();
+    void pressDraws_data();
+    void pressDraws();
+    void pressWithoutFocusChangeStillDrawsInRange();
+    void pictureSurvivesRepaint();
+    void resizeKeepsWhatStaysVisible();
+    void narrowWindowScrollsThePanel();
+    void titleIsTheProgramName_data();
+    void titleIsTheProgramName();
+    void exceptionInHandlerIsShownAndLoopGoesOn();
+
+private:
+    TSpinEdit* depth() const { return form_->findChild<TSpinEdit*>("TiefenSpinEdit"); }
+    QPushButton* button() const { return form_->findChild<QPushButton*>("ZeichnenButton"); }
+    QFrame* panel() const { return form_->findChild<QFrame*>("Panel"); }
+    QImage expected(int depth) const;
+    QImage drawingArea(const QImage& picture) const;
+    void press(const QString& text);
+
+    TFrostellenForm* form_ = nullptr;
+};
+
+void FrostellenFormTest::init()
+{
+    form_ = new TFrostellenForm;
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
+    form_->activateWindow();
+    QTRY_VERIFY(depth()->editor()->hasFocus());
+}
+
+void FrostellenFormTest::cleanup()
+{
+    delete form_;
+    form_ = nullptr;
+}
+
+QImage FrostellenFormTest::expected(int depthValue) const
+{
+    TraceOptions options;
+    options.depth = depthValue;
+    options.client = { form_->ClientWidth(), form_->ClientHeight() };
+    options.outer = { form_->Width(), form_->Height() };
+    options.panel = panel()->width();
+    return paintTrace(options);
+}
+
+QImage FrostellenFormTest::drawingArea(const QImage& picture) const
+{
+    const int panelWidth = panel()->width();
+    return picture.copy(panelWidth, 0, picture.width() - panelWidth, picture.height());
+}
+
+void FrostellenFormTest::press(const QString& text)
+{
+    depth()->editor()->setText(text);
+    QTest::mouseClick(button(), Qt::LeftButton);
+}
+
+void FrostellenFormTest::layoutIsTheStoredOne()
+{
+    QCOMPARE(form_->windowTitle(), QString("Koch'sche Frostelle"));
+    QCOMPARE(form_->Width(), 735);
+    QCOMPARE(form_->Height(), 619);
+    QCOMPARE(form_->font().pointSize(), 8);
+    QCOMPARE(form_->Color(), TForm::buttonFace());
+
+    QCOMPARE(panel()->geometry(), QRect(0, 0, 65, form_->ClientHeight()));
+    const auto* label = form_->findChild<QLabel*>("Label1");
+    QCOMPARE(label->text(), QString("Tiefe:"));
+    QCOMPARE(label->pos(), QPoint(16, 56));
+    QCOMPARE(label->buddy(), depth());
+    QVERIFY(label->width() >= label->sizeHint().width());
+
+    QCOMPARE(depth()->geometry(), QRect(8, 80, 49, 22));
+    QCOMPARE(depth()->MinValue(), 0);
+    QCOMPARE(depth()->MaxValue(), 12);
+    QCOMPARE(depth()->text(), QString("0"));
+    QCOMPARE(depth()->editor()->accessibleName(), QString("Tiefe"));
+
+    QCOMPARE(button()->geometry(), QRect(8, 144, 51, 25));
+    QCOMPARE(button()->text(), QString("Zeichnen"));
+    QCOMPARE(button()->accessibleName(), QString("Zeichnen"));
+    QVERIFY(!button()->isDefault());
+    QVERIFY(!button()->autoDefault());
+}
+
+void FrostellenFormTest::focusStartsInTheDepthWithItsTextSelected()
+{
+    QCOMPARE(depth()->editor()->selectedText(), QString("0"));
+    QTest::keyClicks(depth()->editor(), "5");
+    QCOMPARE(depth()->text(), QString("5"));
+}
+
+void FrostellenFormTest::tabMovesBetweenDepthAndButtonOnly()
+{
+    QTest::keyClick(depth()->editor(), Qt::Key_Tab);
+    QTRY_VERIFY(button()->hasFocus());
+    QTest::keyClick(button(), Qt::Key_Tab);
+    QTRY_VERIFY(depth()->editor()->hasFocus());
+    QTest::keyClick(depth()->editor(), Qt::Key_Backtab);
+    QTRY_VERIFY(button()->hasFocus());
+}
+
+void FrostellenFormTest::pressDraws_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // the control's text after the press
+    QTest::addColumn<int>("drawn");
+
+    QTest::newRow("0") << "0" << "0" << 0;
+    QTest::newRow("4") << "4" << "4" << 4;
+    QTest::newRow("-3 becomes 0") << "-3" << "0" << 0;
+    QTest::newRow("a word draws 0") << "Wort" << "Wort" << 0;
+    QTest::newRow("empty draws 0") << "" << "" << 0;
+    QTest::newRow("hex") << "$5" << "$5" << 5;
+}
+
+void FrostellenFormTest::pressDraws()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(int, drawn);
+
+    press(text);
+    QCOMPARE(depth()->text(), shown);
+    QCOMPARE(drawingArea(form_->picture()), drawingArea(expected(drawn)));
+    // What the window shows is the picture.
+    const QImage grabbed = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawingArea(grabbed), drawingArea(form_->picture()));
+}
+
+void FrostellenFormTest::pressWithoutFocusChangeStillDrawsInRange()
+{
+    // A screen reader's press action clicks without taking the focus from the depth.
+    depth()->editor()->setText("-7");
+    button()->click();
+    QVERIFY(depth()->editor()->hasFocus());
+    QCOMPARE(drawingArea(form_->picture()), drawingArea(expected(0)));
+}
+
+void FrostellenFormTest::pictureSurvivesRepaint()
+{
+    press("3");
+    const QImage drawn = form_->picture();
+    form_->hide();
+    form_->showMinimized();
+    form_->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
+    form_->repaint();
+    QCOMPARE(form_->picture(), drawn);
+    const QImage grabbed = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawingArea(grabbed), drawingArea(drawn));
+}
+
+void FrostellenFormTest::resizeKeepsWhatStaysVisible()
+{
+    press("2");
+    const QImage drawn = form_->picture();
+    form_->resize(400, 300);
+    QTRY_COMPARE(form_->ClientWidth(), 400);
+    QCOMPARE(panel()->height(), 300);
+    QCOMPARE(form_->picture(), drawn.copy(0, 0, 400, 300));
+
+    form_->resize(800, 700);
+    QTRY_COMPARE(form_->ClientWidth(), 800);
+    QImage grown(800, 700, QImage::Format_RGB32);
+    grown.fill(form_->Color());
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            grown.setPixel(x, y, drawn.pixel(x, y));
+    QCOMPARE(form_->picture(), grown);
+
+    // The next press lays the figure out for the new size.
+    press("2");
+    QCOMPARE(drawingArea(form_->picture()), drawingArea(expected(2)));
+}
+
+void FrostellenFormTest::narrowWindowScrollsThePanel()
+{
+    form_->resize(40, 300);
+    QTRY_COMPARE(form_->width(), 40);
+    QScrollBar* bar = form_->horizontalScrollBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(form_->ClientHeight(), 300 - bar->height());
+    QCOMPARE(panel()->height(), form_->ClientHeight());
+    QCOMPARE(bar->maximum(), 65 - 40);
+
+    bar->setValue(bar->maximum());
+    QCOMPARE(panel()->x(), -(65 - 40));
+    press("1"); // the figure starts left of the panel's edge and is hidden under it
+
+    form_->resize(500, 300);
+    QTRY_VERIFY(!bar->isVisible());
+    QCOMPARE(panel()->x(), 0);
+    QCOMPARE(form_->ClientHeight(), 300);
+}
+
+void FrostellenFormTest::titleIsTheProgramName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << "/usr/bin/frostelle" << "frostelle";
+    QTest::newRow("upper case") << "C:/Programme/FROSTELLE.EXE" << "Frostelle";
+    QTest::newRow("up to the first dot") << "./Koch.Frost.bin" << "Koch";
+}
+
+void FrostellenFormTest::titleIsTheProgramName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(TApplication::titleFromProgramPath(path), title);
+}
+
+void FrostellenFormTest::exceptionInHandlerIsShownAndLoopGoesOn()
+{
+    auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
+    QVERIFY(app);
+    QPushButton thrower("Throw");
+    connect(&thrower, &QPushButton::clicked, [] { throw std::runtime_error("Ungültige Tiefe"); });
+    thrower.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&thrower));
+
+    QString caption, message;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(100, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        caption = box->windowTitle();
+        message = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        box->accept();
+    });
+    QTest::mouseClick(&thrower, Qt::LeftButton);
+
+    QCOMPARE(caption, app->Title());
+    QCOMPARE(message, QString("Ungültige Tiefe"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    // The loop still delivers events.
+    bool later = false;
+    QTimer::singleShot(0, [&] { later = true; });
+    QTRY_VERIFY(later);
+}
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    application.Initialize();
+    FrostellenFormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frostellenform.moc"

@@ -1,0 +1,31 @@
+#include "TracePainting.h"
+
+#include "Snowflake.h"
+#include "TCanvas.h"
+#include "TForm.h"
+#include "TracedWindow.h"
+
+#include <QRegion>
+
+namespace frostelle {
+
+QImage paintTrace(const TraceOptions& options)
+{
+    const QSize client(options.client.width, options.client.height);
+    if (client.isEmpty())
+        return {};
+    QImage image(client, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(TForm::buttonFace());
+
+    TCanvas canvas(&image);
+    canvas.setBrushColor(TForm::buttonFace());
+    canvas.setClipRegion(QRegion(image.rect()) - QRegion(0, 0, options.panel, client.height()));
+    TracedWindow window(options, canvas);
+    ZeichnenButtonClick(window);
+    canvas.finish();
+    return image;
+}
+
+} // namespace frostelle
