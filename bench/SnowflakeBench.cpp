@@ -1,11 +1,22 @@
-// How long the drawing takes when the canvas costs nothing: every point is folded into a
-// checksum so the compiler cannot drop the work.
+// How long a press takes: the exact recursion against the collapsed walk, first with a canvas
+// that costs nothing (every point folded into a checksum so no work can be dropped), then on the
+// real form's canvas. Ends with a table of medians and ratios.
 
+#include "CollapsedSnowflake.h"
+#include "FrostellenUnit.h"
 #include "Snowflake.h"
+#include "TSpinEdit.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -31,14 +42,9 @@ public:
         fold(x2, y2);
     }
     void MoveTo(std::int32_t x, std::int32_t y) { fold(x, y); }
-    void LineTo(std::int32_t x, std::int32_t y)
-    {
-        fold(x, y);
-        ++lines;
-    }
+    void LineTo(std::int32_t x, std::int32_t y) { fold(x, y); }
 
     std::uint64_t checksum = 0;
-    std::uint64_t lines = 0;
 
 private:
     void fold(std::int32_t x, std::int32_t y)
@@ -49,21 +55,136 @@ private:
     int depth_;
 };
 
-void BM_Reference(benchmark::State& state)
+double referenceLines(int depth) { return 3.0 * double(std::uint64_t { 1 } << (2 * depth)); }
+
+void perReferenceLine(benchmark::State& state, int depth)
 {
-    const int depth = static_cast<int>(state.range(0));
-    std::uint64_t lines = 0;
-    for (auto _ : state) {
-        ChecksumWindow window(depth);
-        ZeichnenButtonClick(window);
-        benchmark::DoNotOptimize(window.checksum);
-        lines += window.lines;
-    }
-    state.counters["ns_per_LineTo"] = benchmark::Counter(double(lines),
+    state.counters["ns_per_LineTo"] = benchmark::Counter(referenceLines(depth) * double(state.iterations()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Reference)->DenseRange(6, 12, 1)->Unit(benchmark::kMillisecond);
+
+template <bool collapsed>
+void BM_Checksum(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ChecksumWindow window(depth);
+        if constexpr (collapsed)
+            ZeichnenButtonClickCollapsed(window);
+        else
+            ZeichnenButtonClick(window);
+        benchmark::DoNotOptimize(window.checksum);
+    }
+    perReferenceLine(state, depth);
+}
+BENCHMARK(BM_Checksum<false>)->Name("recursion/checksum")->DenseRange(6, 12, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Checksum<true>)->Name("collapsed/checksum")->DenseRange(6, 12, 1)->Unit(benchmark::kMillisecond);
+
+// The real form, shown offscreen at its stored size.
+TFrostellenForm& form()
+{
+    static TFrostellenForm* shown = [] {
+        auto* f = new TFrostellenForm;
+        f->show();
+        QApplication::processEvents();
+        return f;
+    }();
+    return *shown;
+}
+
+// The form as the recursion sees it, drawing every call with the form's canvas.
+class EveryCallWindow {
+public:
+    EveryCallWindow(TFrostellenForm& f, int depth)
+        : form_(f)
+        , depth_(depth)
+    {
+    }
+    std::int32_t Depth() const { return depth_; }
+    std::int32_t ClientWidth() const { return form_.ClientWidth(); }
+    std::int32_t ClientHeight() const { return form_.ClientHeight(); }
+    std::int32_t Width() const { return form_.Width(); }
+    std::int32_t Height() const { return form_.Height(); }
+    std::int32_t PanelWidth() const { return form_.findChild<QFrame*>("Panel")->width(); }
+    void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
+    {
+        form_.Canvas().Rectangle(x1, y1, x2, y2);
+    }
+    void MoveTo(std::int32_t x, std::int32_t y) { form_.Canvas().MoveTo(x, y); }
+    void LineTo(std::int32_t x, std::int32_t y) { form_.Canvas().LineTo(x, y); }
+
+private:
+    TFrostellenForm& form_;
+    int depth_;
+};
+
+template <bool collapsed>
+void BM_Form(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    TFrostellenForm& f = form();
+    f.findChild<TSpinEdit*>("TiefenSpinEdit")->setValue(depth);
+    for (auto _ : state) {
+        if constexpr (collapsed) {
+            f.ZeichnenButtonClick();
+        } else {
+            EveryCallWindow window(f, depth);
+            ZeichnenButtonClick(window);
+        }
+        benchmark::DoNotOptimize(f.picture().constBits());
+    }
+    perReferenceLine(state, depth);
+}
+BENCHMARK(BM_Form<false>)->Name("recursion/canvas")->DenseRange(6, 12, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Form<true>)->Name("collapsed/canvas")->DenseRange(6, 12, 2)->Unit(benchmark::kMillisecond);
+
+// Collects each benchmark's median wall time for the closing table.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
+            medians[name] = run.GetAdjustedRealTime(); // in the benchmark's unit, ms
+        }
+    }
+
+    void printTable() const
+    {
+        for (const char* canvas : { "checksum", "canvas" }) {
+            std::printf("\n%-8s depth  recursion ms  ns/LineTo  collapsed ms  ns/LineTo  ratio\n", canvas);
+            for (int depth = 6; depth <= 12; ++depth) {
+                const std::string suffix = std::string("/") + canvas + "/" + std::to_string(depth);
+                const auto slow = medians.find("recursion" + suffix);
+                const auto fast = medians.find("collapsed" + suffix);
+                if (slow == medians.end() || fast == medians.end())
+                    continue;
+                const double lines = referenceLines(depth);
+                std::printf("%-8s %5d  %12.3f  %9.3f  %12.3f  %9.3f  %5.0f\n", "", depth, slow->second,
+                    slow->second * 1e6 / lines, fast->second, fast->second * 1e6 / lines, slow->second / fast->second);
+            }
+        }
+    }
+
+    std::map<std::string, double> medians;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTable();
+    benchmark::Shutdown();
+    return 0;
+}

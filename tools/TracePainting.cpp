@@ -1,6 +1,6 @@
 #include "TracePainting.h"
 
-#include "Snowflake.h"
+#include "CollapsedSnowflake.h"
 #include "TCanvas.h"
 #include "TForm.h"
 #include "TracedWindow.h"
@@ -23,7 +23,10 @@ QImage paintTrace(const TraceOptions& options)
     canvas.setBrushColor(TForm::buttonFace());
     canvas.setClipRegion(QRegion(image.rect()) - QRegion(0, 0, options.panel, client.height()));
     TracedWindow window(options, canvas);
-    ZeichnenButtonClick(window);
+    if (options.collapsed)
+        ZeichnenButtonClickCollapsed(window);
+    else
+        ZeichnenButtonClick(window);
     canvas.finish();
     return image;
 }

@@ -3,7 +3,7 @@
 
 #include "CallPrinter.h"
 #include "DrawingState.h"
-#include "Snowflake.h"
+#include "CollapsedSnowflake.h"
 #include "TraceArguments.h"
 #include "TracedWindow.h"
 
@@ -25,7 +25,10 @@ int printCalls(const TraceOptions& options)
 {
     CallPrinter printer(options.summary ? nullptr : stdout);
     TracedWindow window(options, printer);
-    ZeichnenButtonClick(window);
+    if (options.collapsed)
+        ZeichnenButtonClickCollapsed(window);
+    else
+        ZeichnenButtonClick(window);
     if (!printer.flush()) {
         std::fprintf(stderr, "frostelle-trace: could not write the output\n");
         return 1;

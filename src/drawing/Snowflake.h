@@ -32,10 +32,10 @@ void Move(Window& window, int Depth, TVector Step)
     Move(window, Depth - 1, Step);
 }
 
-// Clears the drawing area and draws the snowflake of the window's depth, as large as fits and
-// centred: one Rectangle, one MoveTo and 3 * 4^depth LineTo calls.
+// Everything a press does before the sides: lays out the figure for the window's size, clears
+// the drawing area and puts the pen on the start point. Returns the depth to draw.
 template <WindowOperations Window>
-void ZeichnenButtonClick(Window& window)
+int StartDrawing(Window& window)
 {
     const int depth = window.Depth();
     LayOut(window.ClientWidth(), window.ClientHeight(), window.PanelWidth());
@@ -44,6 +44,15 @@ void ZeichnenButtonClick(Window& window)
     // the client area, its left edge under the panel, leaving one black line along the top.
     window.Rectangle(0, 0, window.Width(), window.Height());
     window.MoveTo(RoundToPixel(PosX), RoundToPixel(PosY));
+    return depth;
+}
+
+// Clears the drawing area and draws the snowflake of the window's depth, as large as fits and
+// centred: one Rectangle, one MoveTo and 3 * 4^depth LineTo calls.
+template <WindowOperations Window>
+void ZeichnenButtonClick(Window& window)
+{
+    const int depth = StartDrawing(window);
     Move(window, depth, Side);
     Side = Turn(Side, true);
     Move(window, depth, Side);

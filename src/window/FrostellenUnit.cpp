@@ -1,6 +1,6 @@
 #include "FrostellenUnit.h"
 
-#include "Snowflake.h"
+#include "CollapsedSnowflake.h"
 #include "TSpinEdit.h"
 #include "ui_FrostellenUnit.h"
 
@@ -58,8 +58,10 @@ TFrostellenForm::~TFrostellenForm() = default;
 
 void TFrostellenForm::ZeichnenButtonClick()
 {
+    // The exact drawing of Move, less the LineTo calls that would repeat the pen's own pixel:
+    // the same picture in milliseconds instead of seconds at depth 12.
     Window window(*this);
-    frostelle::ZeichnenButtonClick(window);
+    frostelle::ZeichnenButtonClickCollapsed(window);
 }
 
 void TFrostellenForm::Move(int Depth, TVector Step)

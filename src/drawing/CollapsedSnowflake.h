@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Snowflake.h"
+
+#include <cstdint>
+#include <span>
+
+namespace frostelle {
+
+struct PixelPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// Receives the points of the LineTo calls that are kept, a batch at a time.
+struct PointSink {
+    void (*receive)(void* context, std::span<const PixelPoint> points);
+    void* context;
+};
+
+// Draws the three sides from the current point exactly as the recursion of Move would, and
+// leaves PosX, PosY and Side as it would, but hands on only the LineTo points that differ from
+// the point before them (the very first always): a LineTo to the pen's own position draws nothing
+// new once the pen has marked it. At depth 12 that is some 56 thousand of 50 million points.
+void DrawSidesCollapsed(int depth, PointSink sink);
+
+// The press of ZeichnenButtonClick with repeated LineTo points left out: the same Rectangle and
+// MoveTo, then only the kept LineTo calls. Drawn as separate lines, they cover the same pixels.
+template <WindowOperations Window>
+void ZeichnenButtonClickCollapsed(Window& window)
+{
+    const int depth = StartDrawing(window);
+    auto receive = [](void* context, std::span<const PixelPoint> points) {
+        Window& target = *static_cast<Window*>(context);
+        for (const PixelPoint point : points)
+            target.LineTo(point.x, point.y);
+    };
+    DrawSidesCollapsed(depth, { receive, &window });
+}
+
+} // namespace frostelle
