@@ -1,0 +1,144 @@
+#include "TCanvas.h"
+#include "TracePainting.h"
+
+#include <QTest>
+
+#include <limits>
+
+using namespace frostelle;
+
+// The canvas's pixels, and that the collapsed press paints exactly what every call paints.
+class CanvasTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineCoversBothEndsAndZeroLengthMarksItsPixel();
+    void rectangleExcludesRightAndBottom();
+    void neverPaintsOutsideTheClip();
+    void farCoordinatesStayInsideTheSurface();
+    void collapsedPressPaintsTheSamePixels_data();
+    void collapsedPressPaintsTheSamePixels();
+
+private:
+    static QImage blank(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }
+    static int blackPixels(const QImage& image)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(0, 0, 0);
+        return count;
+    }
+};
+
+void CanvasTest::lineCoversBothEndsAndZeroLengthMarksItsPixel()
+{
+    QImage image = blank(10, 10);
+    {
+        TCanvas canvas(&image);
+        canvas.setClipRegion(image.rect());
+        canvas.MoveTo(1, 1);
+        canvas.LineTo(4, 1);
+        canvas.LineTo(4, 1); // repeats the pen's own point: nothing new
+        canvas.MoveTo(7, 7);
+        canvas.LineTo(7, 7);
+        QCOMPARE(canvas.penPosition(), QPoint(7, 7));
+    }
+    for (int x = 1; x <= 4; ++x)
+        QCOMPARE(image.pixel(x, 1), qRgb(0, 0, 0));
+    QCOMPARE(image.pixel(7, 7), qRgb(0, 0, 0));
+    QCOMPARE(blackPixels(image), 5);
+}
+
+void CanvasTest::rectangleExcludesRightAndBottom()
+{
+    QImage image = blank(10, 10);
+    {
+        TCanvas canvas(&image);
+        canvas.setClipRegion(image.rect());
+        canvas.setBrushColor(Qt::red);
+        canvas.Rectangle(2, 2, 6, 5);
+    }
+    QCOMPARE(image.pixel(2, 2), qRgb(0, 0, 0));
+    QCOMPARE(image.pixel(5, 4), qRgb(0, 0, 0));
+    QCOMPARE(image.pixel(3, 3), qRgb(255, 0, 0));
+    QCOMPARE(image.pixel(6, 4), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(5, 5), qRgb(255, 255, 255));
+    QCOMPARE(blackPixels(image), 10); // the outline of a 4x3 rectangle
+}
+
+void CanvasTest::neverPaintsOutsideTheClip()
+{
+    QImage image = blank(20, 10);
+    {
+        TCanvas canvas(&image);
+        canvas.setClipRegion(QRegion(image.rect()) - QRegion(0, 0, 8, 10)); // a panel on the left
+        canvas.Rectangle(0, 0, 100, 100);
+        canvas.MoveTo(-5, 5);
+        canvas.LineTo(19, 5);
+    }
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 8; ++x)
+            QCOMPARE(image.pixel(x, y), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(8, 5), qRgb(0, 0, 0));
+}
+
+void CanvasTest::farCoordinatesStayInsideTheSurface()
+{
+    constexpr auto far = std::numeric_limits<std::int32_t>::max();
+    constexpr auto near = std::numeric_limits<std::int32_t>::min();
+    QImage image = blank(10, 10);
+    {
+        TCanvas canvas(&image);
+        canvas.setClipRegion(image.rect());
+        canvas.MoveTo(near, near);
+        canvas.LineTo(far, far);
+        canvas.LineTo(near, 5);
+        canvas.Rectangle(near, near, far, far);
+    }
+    QCOMPARE(image.size(), QSize(10, 10));
+}
+
+void CanvasTest::collapsedPressPaintsTheSamePixels_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<int>("maximumDepth");
+    QTest::newRow("default") << 727 << 580 << 65 << 9;
+    QTest::newRow("small") << 100 << 100 << 65 << 9;
+    QTest::newRow("large") << 2560 << 1440 << 65 << 8;
+    QTest::newRow("tall") << 300 << 1400 << 65 << 8;
+    QTest::newRow("wide") << 2000 << 200 << 65 << 8;
+    QTest::newRow("narrower than the panel") << 40 << 300 << 65 << 8;
+    QTest::newRow("no panel") << 640 << 480 << 0 << 8;
+    QTest::newRow("1x1") << 1 << 1 << 65 << 8;
+}
+
+void CanvasTest::collapsedPressPaintsTheSamePixels()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, panel);
+    QFETCH(int, maximumDepth);
+    TraceOptions options;
+    options.client = { width, height };
+    options.outer = { width + 8, height + 39 };
+    options.panel = panel;
+    for (int depth = 0; depth <= maximumDepth; ++depth) {
+        options.depth = depth;
+        options.collapsed = false;
+        const QImage everyCall = paintTrace(options);
+        options.collapsed = true;
+        const QImage collapsed = paintTrace(options);
+        QVERIFY2(collapsed == everyCall, qPrintable(QString("depth %1").arg(depth)));
+    }
+}
+
+QTEST_MAIN(CanvasTest)
+#include "tst_canvas.moc"
