@@ -20,8 +20,12 @@ build: configure
 run: build
 	@scripts/run-frostelle $(BUILD)
 
+# Every test in the optimised build, then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak checking.
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
+	@$(MAKE) --no-print-directory PRESET=asan build
+	@ctest --preset asan -j $(JOBS)
 
 bench: build
 	@$(BUILD)/bench/frostelle-bench

@@ -8,27 +8,46 @@ namespace {
 
     constexpr int maximumDepth = 12;
 
+    // The user's text as it goes into an error message: control characters written as \xNN, so
+    // that the message stays one line whatever was typed.
+    std::string printable(std::string_view text)
+    {
+        std::string out;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7f) {
+                static constexpr char hex[] = "0123456789abcdef";
+                out += "\\x";
+                out += hex[byte >> 4];
+                out += hex[byte & 0xf];
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
     // A non-negative decimal 32-bit integer, all of the text and nothing else.
     std::optional<std::int32_t> parseCount(std::string_view option, std::string_view text,
         std::string& error)
     {
         if (text.empty() || (text.front() != '-' && (text.front() < '0' || text.front() > '9'))) {
-            error = std::string(option) + ": '" + std::string(text) + "' is not a number";
+            error = std::string(option) + ": '" + printable(text) + "' is not a number";
             return std::nullopt;
         }
         std::int64_t value = 0;
         const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (status == std::errc::invalid_argument || end != text.data() + text.size()) {
-            error = std::string(option) + ": '" + std::string(text) + "' is not a number";
+            error = std::string(option) + ": '" + printable(text) + "' is not a number";
             return std::nullopt;
         }
         if (status == std::errc::result_out_of_range || value > std::numeric_limits<std::int32_t>::max()
             || value < std::numeric_limits<std::int32_t>::min()) {
-            error = std::string(option) + ": '" + std::string(text) + "' is not a 32-bit integer";
+            error = std::string(option) + ": '" + printable(text) + "' is not a 32-bit integer";
             return std::nullopt;
         }
         if (value < 0) {
-            error = std::string(option) + ": '" + std::string(text) + "' is negative";
+            error = std::string(option) + ": '" + printable(text) + "' is negative";
             return std::nullopt;
         }
         return static_cast<std::int32_t>(value);
@@ -39,7 +58,7 @@ namespace {
     {
         const auto cross = text.find('x');
         if (cross == std::string_view::npos) {
-            error = std::string(option) + ": '" + std::string(text) + "' is not of the form WxH";
+            error = std::string(option) + ": '" + printable(text) + "' is not of the form WxH";
             return std::nullopt;
         }
         const auto width = parseCount(option, text.substr(0, cross), error);
@@ -75,7 +94,7 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
         }
         if (option != "--depth" && option != "--client" && option != "--outer" && option != "--panel"
             && option != "--png") {
-            result.error = "unknown option '" + std::string(option) + "'";
+            result.error = "unknown option '" + printable(option) + "'";
             return result;
         }
         if (i + 1 == arguments.size()) {
@@ -89,7 +108,7 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             if (!depth)
                 return result;
             if (*depth > maximumDepth) {
-                result.error = "--depth: " + std::string(value) + " is outside 0..12";
+                result.error = "--depth: " + printable(value) + " is outside 0..12";
                 return result;
             }
             options.depth = *depth;

@@ -70,7 +70,9 @@ namespace {
             BadArguments { { "--depth", "1", "--outer", "5x2147483648" },
                 "--outer: '2147483648' is not a 32-bit integer" },
             BadArguments { { "--depth", "1", "--panel", "+5" }, "--panel: '+5' is not a number" },
-            BadArguments { { "--depth", "1", "--png", "" }, "--png needs a file name" }));
+            BadArguments { { "--depth", "1", "--png", "" }, "--png needs a file name" },
+            BadArguments { { "--\n" }, "unknown option '--\\x0a'" },
+            BadArguments { { "--depth", "1\x1b[2J" }, "--depth: '1\\x1b[2J' is not a number" }));
 
     TEST(TraceArgumentsTest, HelpIsNotAnError)
     {

@@ -18,10 +18,10 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-# A server on the first free display number, which it reports itself.
+# A server on the first free display number, which it reports itself; screen size optional.
 start_x() {
     exec 3>"$e2e_work/display"
-    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$e2e_work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1600x1200}x24" -nolisten tcp -noreset >"$e2e_work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local i
     for i in $(seq 100); do
@@ -66,6 +66,20 @@ type_depth_and_press() {
     click_at "${button_point[@]}"
 }
 
+# Puts text on the clipboard and pastes it into the depth control in place of its text.
+paste_depth_and_press() {
+    printf '%s' "$1" | xclip -selection clipboard -loops 1 &
+    local owner=$!
+    sleep 0.2
+    click_at "${spin_edit_point[@]}"
+    xdotool key --window "$window" ctrl+a BackSpace ctrl+v
+    wait "$owner" 2>/dev/null
+    click_at "${button_point[@]}"
+}
+
+# The program answers: a press draws, its window still has a title.
+responsive() { xdotool getwindowname "$window" >/dev/null 2>&1 && alive; }
+
 capture() { import -window "$window" "$1" 2>/dev/null; }
 
 # Pixels that differ between the drawing areas (right of the 65-pixel panel) of two pictures.
@@ -82,7 +96,10 @@ drawing_area_difference() {
 expect_drawing() { # trace, depth, what
     local trace=$1 depth=$2 what=$3 size difference=unknown i
     size=$(window_size)
-    "$trace" --depth "$depth" --client "$size" --outer "$size" --png "$e2e_work/expected.png" 2>/dev/null \
+    # Deep pictures come from the collapsed drawing, which the unit tests hold to the same pixels.
+    local collapsed=
+    [ "$depth" -ge 10 ] && collapsed=--collapsed
+    "$trace" --depth "$depth" --client "$size" --outer "$size" $collapsed --png "$e2e_work/expected.png" 2>/dev/null \
         || { fail "$what: frostelle-trace failed"; return; }
     for i in $(seq 50); do
         capture "$e2e_work/shown.png"

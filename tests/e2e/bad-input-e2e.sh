@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Bad input typed and pasted into the real window: each press draws the depth the control's
+# rules give, and the program keeps answering.
+set -u
+program=$1
+trace=$2
+source "$(dirname "$0")/xsession.sh"
+
+start_x
+start_program "$program"
+
+check() { # typed-or-pasted, text, expected depth
+    local how=$1 text=$2 depth=$3
+    if [ "$how" = type ]; then type_depth_and_press "$text"; else paste_depth_and_press "$text"; fi
+    expect_drawing "$trace" "$depth" "$how '${text:0:20}'"
+    responsive || fail "not responsive after $how '${text:0:20}'"
+}
+
+check type "5abc" 5          # letters refused, the digit stays
+check type "xyz" 0           # nothing admitted: empty reads 0
+check type "-0" 0
+check type "99999999999" 0   # beyond 32 bits: left as it is, reads 0
+check type "2147483648" 0
+check type "-2147483649" 0
+check type "25" 12
+check paste "Wort" 0
+check paste "  +7" 7
+check paste "0x0C" 12
+check paste '$c' 12
+check paste "$(head -c 1048576 /dev/zero | tr '\0' '7')" 0
+
+# Enter is refused and changes nothing.
+click_at "${spin_edit_point[@]}"
+xdotool key --window "$window" ctrl+a BackSpace 3 Return
+click_at "${button_point[@]}"
+expect_drawing "$trace" 3 "3 then Enter"
+
+alive || fail "the program died"
+[ "$failures" -eq 0 ] && echo "all bad input checks passed"
+exit $((failures > 0))
