@@ -3,6 +3,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <limits>
 
 namespace frostelle {
 
@@ -27,6 +28,10 @@ void TCanvas::MoveTo(std::int32_t x, std::int32_t y) { pen_ = QPoint(x, y); }
 void TCanvas::LineTo(std::int32_t x, std::int32_t y)
 {
     const QPoint end(x, y);
+    if (surface_->isNull()) { // a client area of no height: nothing to paint on
+        pen_ = end;
+        return;
+    }
     if (!painter_)
         painter();
     pending_.emplace_back(pen_, end);
@@ -38,7 +43,10 @@ void TCanvas::LineTo(std::int32_t x, std::int32_t y)
 void TCanvas::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
     // Right and bottom are exclusive: the outline runs along the last column and row inside.
-    const QRect area = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
+    if (surface_->isNull())
+        return;
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    const QRect area = QRect(QPoint(x1, y1), QPoint(std::max(x2, lowest + 1) - 1, std::max(y2, lowest + 1) - 1)).normalized();
     QPainter& p = painter();
     flushLines();
     p.fillRect(area, brush_);

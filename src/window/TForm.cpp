@@ -120,10 +120,11 @@ void TForm::arrangeChildren()
     if (client != surface_.size()) {
         canvas_.finish();
         QImage resized(client, QImage::Format_RGB32);
-        resized.fill(color_);
-        QPainter copy(&resized);
-        copy.drawImage(0, 0, surface_);
-        copy.end();
+        if (!resized.isNull()) {
+            resized.fill(color_);
+            QPainter copy(&resized);
+            copy.drawImage(0, 0, surface_);
+        }
         surface_ = resized;
     }
     canvas_.setClipRegion(drawable);

@@ -34,6 +34,7 @@ private slots:
     void pictureSurvivesRepaint();
     void resizeKeepsWhatStaysVisible();
     void narrowWindowScrollsThePanel();
+    void scrollBarTakingAllHeightLeavesNothingToDraw();
     void titleIsTheProgramName_data();
     void titleIsTheProgramName();
     void exceptionInHandlerIsShownAndLoopGoesOn();
@@ -223,6 +224,19 @@ void FrostellenFormTest::narrowWindowScrollsThePanel()
     QTRY_VERIFY(!bar->isVisible());
     QCOMPARE(panel()->x(), 0);
     QCOMPARE(form_->ClientHeight(), 300);
+}
+
+void FrostellenFormTest::scrollBarTakingAllHeightLeavesNothingToDraw()
+{
+    form_->resize(40, 5);
+    QTRY_COMPARE(form_->width(), 40);
+    QCOMPARE(form_->ClientHeight(), 0);
+    press("12"); // every line at the start point, outside the empty surface
+    QVERIFY(form_->picture().isNull());
+    form_->resize(300, 200);
+    QTRY_COMPARE(form_->ClientHeight(), 200);
+    press("3");
+    QCOMPARE(drawingArea(form_->picture()), drawingArea(expected(3)));
 }
 
 void FrostellenFormTest::titleIsTheProgramName_data()
