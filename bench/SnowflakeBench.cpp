@@ -59,12 +59,12 @@ double referenceLines(int depth) { return 3.0 * double(std::uint64_t { 1 } << (2
 
 void perReferenceLine(benchmark::State& state, int depth)
 {
-    state.counters["ns_per_LineTo"] = benchmark::Counter(referenceLines(depth) * double(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_LineTo"]
+        = benchmark::Counter(referenceLines(depth) * double(state.iterations()),
+            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <bool collapsed>
-void BM_Checksum(benchmark::State& state)
+template <bool collapsed> void BM_Checksum(benchmark::State& state)
 {
     const int depth = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -77,8 +77,14 @@ void BM_Checksum(benchmark::State& state)
     }
     perReferenceLine(state, depth);
 }
-BENCHMARK(BM_Checksum<false>)->Name("recursion/checksum")->DenseRange(6, 12, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Checksum<true>)->Name("collapsed/checksum")->DenseRange(6, 12, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Checksum<false>)
+    ->Name("recursion/checksum")
+    ->DenseRange(6, 12, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Checksum<true>)
+    ->Name("collapsed/checksum")
+    ->DenseRange(6, 12, 1)
+    ->Unit(benchmark::kMillisecond);
 
 // The real form, shown offscreen at its stored size.
 TFrostellenForm& form()
@@ -118,8 +124,7 @@ private:
     int depth_;
 };
 
-template <bool collapsed>
-void BM_Form(benchmark::State& state)
+template <bool collapsed> void BM_Form(benchmark::State& state)
 {
     const int depth = static_cast<int>(state.range(0));
     TFrostellenForm& f = form();
@@ -135,8 +140,15 @@ void BM_Form(benchmark::State& state)
     }
     perReferenceLine(state, depth);
 }
-BENCHMARK(BM_Form<false>)->Name("recursion/canvas")->DenseRange(6, 12, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Form<true>)->Name("collapsed/canvas")->DenseRange(6, 12, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Form<false>)
+    ->Name("recursion/canvas")
+    ->DenseRange(6, 12, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Form<true>)
+    ->Name("collapsed/canvas")
+    ->DenseRange(6, 12, 2)
+    ->Unit(benchmark::kMillisecond);
 
 // Collects each benchmark's median wall time for the closing table.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -157,7 +169,8 @@ public:
     void printTable() const
     {
         for (const char* canvas : { "checksum", "canvas" }) {
-            std::printf("\n%-8s depth  recursion ms  ns/LineTo  collapsed ms  ns/LineTo  ratio\n", canvas);
+            std::printf(
+                "\n%-8s depth  recursion ms  ns/LineTo  collapsed ms  ns/LineTo  ratio\n", canvas);
             for (int depth = 6; depth <= 12; ++depth) {
                 const std::string suffix = std::string("/") + canvas + "/" + std::to_string(depth);
                 const auto slow = medians.find("recursion" + suffix);
@@ -165,8 +178,9 @@ public:
                 if (slow == medians.end() || fast == medians.end())
                     continue;
                 const double lines = referenceLines(depth);
-                std::printf("%-8s %5d  %12.3f  %9.3f  %12.3f  %9.3f  %5.0f\n", "", depth, slow->second,
-                    slow->second * 1e6 / lines, fast->second, fast->second * 1e6 / lines, slow->second / fast->second);
+                std::printf("%-8s %5d  %12.3f  %9.3f  %12.3f  %9.3f  %5.0f\n", "", depth,
+                    slow->second, slow->second * 1e6 / lines, fast->second,
+                    fast->second * 1e6 / lines, slow->second / fast->second);
             }
         }
     }

@@ -28,8 +28,8 @@ namespace {
     }
 
     // A non-negative decimal 32-bit integer, all of the text and nothing else.
-    std::optional<std::int32_t> parseCount(std::string_view option, std::string_view text,
-        std::string& error)
+    std::optional<std::int32_t> parseCount(
+        std::string_view option, std::string_view text, std::string& error)
     {
         if (text.empty() || (text.front() != '-' && (text.front() < '0' || text.front() > '9'))) {
             error = std::string(option) + ": '" + printable(text) + "' is not a number";
@@ -41,7 +41,8 @@ namespace {
             error = std::string(option) + ": '" + printable(text) + "' is not a number";
             return std::nullopt;
         }
-        if (status == std::errc::result_out_of_range || value > std::numeric_limits<std::int32_t>::max()
+        if (status == std::errc::result_out_of_range
+            || value > std::numeric_limits<std::int32_t>::max()
             || value < std::numeric_limits<std::int32_t>::min()) {
             error = std::string(option) + ": '" + printable(text) + "' is not a 32-bit integer";
             return std::nullopt;
@@ -53,8 +54,8 @@ namespace {
         return static_cast<std::int32_t>(value);
     }
 
-    std::optional<WindowSize> parseSize(std::string_view option, std::string_view text,
-        std::string& error)
+    std::optional<WindowSize> parseSize(
+        std::string_view option, std::string_view text, std::string& error)
     {
         const auto cross = text.find('x');
         if (cross == std::string_view::npos) {
@@ -92,8 +93,8 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             options.collapsed = true;
             continue;
         }
-        if (option != "--depth" && option != "--client" && option != "--outer" && option != "--panel"
-            && option != "--png") {
+        if (option != "--depth" && option != "--client" && option != "--outer"
+            && option != "--panel" && option != "--png") {
             result.error = "unknown option '" + printable(option) + "'";
             return result;
         }

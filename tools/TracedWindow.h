@@ -8,8 +8,7 @@ namespace frostelle {
 
 // A window made of the command line's sizes whose canvas is any object with MoveTo, LineTo and
 // Rectangle: the call printer, or a painter onto an image.
-template <class Canvas>
-class TracedWindow {
+template <class Canvas> class TracedWindow {
 public:
     TracedWindow(const TraceOptions& options, Canvas& canvas)
         : options_(options)

@@ -2,8 +2,8 @@
 // "Zeichnen" for the given window sizes, or a summary of them, or paints them into a PNG.
 
 #include "CallPrinter.h"
-#include "DrawingState.h"
 #include "CollapsedSnowflake.h"
+#include "DrawingState.h"
 #include "TraceArguments.h"
 #include "TracedWindow.h"
 

@@ -64,11 +64,15 @@ namespace {
 
     std::uint64_t key(TVector v)
     {
-        return (std::uint64_t { std::bit_cast<std::uint32_t>(v.X) } << 32) | std::bit_cast<std::uint32_t>(v.Y);
+        return (std::uint64_t { std::bit_cast<std::uint32_t>(v.X) } << 32)
+            | std::bit_cast<std::uint32_t>(v.Y);
     }
 
     // 2^exponent as a double, for exponents a double holds as a normal number.
-    double powerOfTwo(int exponent) { return std::bit_cast<double>(std::uint64_t(exponent + 1023) << 52); }
+    double powerOfTwo(int exponent)
+    {
+        return std::bit_cast<double>(std::uint64_t(exponent + 1023) << 52);
+    }
 
     // The distinct subtrees of one drawing, level by level: level L holds the nodes with L levels
     // below them, level 0 the leaves.
@@ -80,7 +84,8 @@ namespace {
         {
             std::unordered_map<std::uint64_t, std::uint32_t> seen;
             auto intern = [&](std::vector<Node>& level, TVector step) {
-                const auto [where, added] = seen.try_emplace(key(step), static_cast<std::uint32_t>(level.size()));
+                const auto [where, added]
+                    = seen.try_emplace(key(step), static_cast<std::uint32_t>(level.size()));
                 if (added)
                     level.push_back({ step });
                 return where->second;
@@ -131,15 +136,20 @@ namespace {
         {
             return levels_[static_cast<std::size_t>(level)][index];
         }
-        const TVector* blockLeaves(std::uint32_t index) const { return &blockLeaves_[index * blockSize()]; }
+        const TVector* blockLeaves(std::uint32_t index) const
+        {
+            return &blockLeaves_[index * blockSize()];
+        }
 
         // The ulp ranges of every subtree for one coordinate in the binade with this biased
         // exponent, level by level; made on first use.
         const std::vector<std::vector<UlpRange>>& ranges(int axis, int biasedExponent)
         {
-            auto& table = ranges_[static_cast<std::size_t>(axis)][static_cast<std::size_t>(biasedExponent)];
+            auto& table
+                = ranges_[static_cast<std::size_t>(axis)][static_cast<std::size_t>(biasedExponent)];
             if (!table)
-                table = std::make_unique<std::vector<std::vector<UlpRange>>>(computeRanges(axis, biasedExponent));
+                table = std::make_unique<std::vector<std::vector<UlpRange>>>(
+                    computeRanges(axis, biasedExponent));
             return *table;
         }
 
@@ -181,10 +191,12 @@ namespace {
                         high = std::max(high, sum + part.high);
                         sum += part.sum;
                     }
-                    usable = usable && low > -ulpLimit && high < ulpLimit && std::abs(sum) < ulpLimit;
-                    table[level].push_back(usable ? UlpRange { static_cast<std::int32_t>(sum),
-                                                        static_cast<std::int32_t>(low), static_cast<std::int32_t>(high) }
-                                                  : UlpRange {});
+                    usable
+                        = usable && low > -ulpLimit && high < ulpLimit && std::abs(sum) < ulpLimit;
+                    table[level].push_back(usable
+                            ? UlpRange { static_cast<std::int32_t>(sum),
+                                static_cast<std::int32_t>(low), static_cast<std::int32_t>(high) }
+                            : UlpRange {});
                 }
             }
             return table;
@@ -262,7 +274,8 @@ namespace {
         {
             const Node& n = tree_.node(level, index);
             float x = 0, y = 0;
-            if (!skipAxis(0, level, index, n.zeroX, x_, x) || !skipAxis(1, level, index, n.zeroY, y_, y))
+            if (!skipAxis(0, level, index, n.zeroX, x_, x)
+                || !skipAxis(1, level, index, n.zeroY, y_, y))
                 return false;
             x_ = x;
             y_ = y;
@@ -279,7 +292,8 @@ namespace {
             const int biased = static_cast<int>((std::bit_cast<std::uint32_t>(value) >> 23) & 0xff);
             if (biased == 0 || biased == 255)
                 return false;
-            const UlpRange& range = tree_.ranges(axis, biased)[static_cast<std::size_t>(level)][index];
+            const UlpRange& range
+                = tree_.ranges(axis, biased)[static_cast<std::size_t>(level)][index];
             if (!range.usable())
                 return false;
 
@@ -289,8 +303,10 @@ namespace {
             const double start = value;
             const double low = start + ulp * std::min(0, range.low); // exact: at most 26 bits
             const double high = start + ulp * std::max(0, range.high);
-            const bool inside = value > 0 ? (low >= inner && high <= outer) : (-high >= inner && -low <= outer);
-            if (!inside || RoundToPixel(static_cast<float>(low)) != RoundToPixel(static_cast<float>(high)))
+            const bool inside
+                = value > 0 ? (low >= inner && high <= outer) : (-high >= inner && -low <= outer);
+            if (!inside
+                || RoundToPixel(static_cast<float>(low)) != RoundToPixel(static_cast<float>(high)))
                 return false;
             end = static_cast<float>(start + ulp * range.sum);
             return true;

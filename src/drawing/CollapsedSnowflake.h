@@ -26,8 +26,7 @@ void DrawSidesCollapsed(int depth, PointSink sink);
 
 // The press of ZeichnenButtonClick with repeated LineTo points left out: the same Rectangle and
 // MoveTo, then only the kept LineTo calls. Drawn as separate lines, they cover the same pixels.
-template <WindowOperations Window>
-void ZeichnenButtonClickCollapsed(Window& window)
+template <WindowOperations Window> void ZeichnenButtonClickCollapsed(Window& window)
 {
     const int depth = StartDrawing(window);
     auto receive = [](void* context, std::span<const PixelPoint> points) {

@@ -12,7 +12,8 @@ void LayOut(std::int32_t ClientWidth, std::int32_t ClientHeight, std::int32_t Pa
     // The width of the drawing area wraps like the 32-bit integer it is instead of overflowing.
     const auto W = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(ClientWidth) - static_cast<std::uint32_t>(PanelWidth));
-    const std::uint32_t A = Minimum(static_cast<std::uint32_t>(ClientHeight), static_cast<std::uint32_t>(W));
+    const std::uint32_t A
+        = Minimum(static_cast<std::uint32_t>(ClientHeight), static_cast<std::uint32_t>(W));
 
     SideLength = static_cast<float>(Extended(A) * 0.85L);
     PosX = static_cast<float>((Extended(W) - SideLength) / 2 + PanelWidth);

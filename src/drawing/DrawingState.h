@@ -21,10 +21,7 @@ inline TVector PenPlus(TVector V)
 
 // Under unsigned comparison, so that a drawing area narrower than nothing (the client area
 // narrower than the panel, a negative width) loses to any client height.
-constexpr std::uint32_t Minimum(std::uint32_t A, std::uint32_t B)
-{
-    return A < B ? A : B;
-}
+constexpr std::uint32_t Minimum(std::uint32_t A, std::uint32_t B) { return A < B ? A : B; }
 
 // Sizes the base triangle to fit the drawing area right of the panel and centres it: sets
 // SideLength, the start point (PosX, PosY) and the first Side.

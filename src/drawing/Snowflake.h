@@ -11,8 +11,7 @@ namespace frostelle {
 
 // One Koch segment of the given depth from the current point along Step, one LineTo per
 // segment of depth 0. Each turn acts on the step as the previous sub-step left it.
-template <WindowOperations Window>
-void Move(Window& window, int Depth, TVector Step)
+template <WindowOperations Window> void Move(Window& window, int Depth, TVector Step)
 {
     assert(Depth >= 0);
     if (Depth == 0) {
@@ -34,8 +33,7 @@ void Move(Window& window, int Depth, TVector Step)
 
 // Everything a press does before the sides: lays out the figure for the window's size, clears
 // the drawing area and puts the pen on the start point. Returns the depth to draw.
-template <WindowOperations Window>
-int StartDrawing(Window& window)
+template <WindowOperations Window> int StartDrawing(Window& window)
 {
     const int depth = window.Depth();
     LayOut(window.ClientWidth(), window.ClientHeight(), window.PanelWidth());
@@ -49,8 +47,7 @@ int StartDrawing(Window& window)
 
 // Clears the drawing area and draws the snowflake of the window's depth, as large as fits and
 // centred: one Rectangle, one MoveTo and 3 * 4^depth LineTo calls.
-template <WindowOperations Window>
-void ZeichnenButtonClick(Window& window)
+template <WindowOperations Window> void ZeichnenButtonClick(Window& window)
 {
     const int depth = StartDrawing(window);
     Move(window, depth, Side);

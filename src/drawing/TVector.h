@@ -33,7 +33,8 @@ constexpr TVector Turn(TVector V, bool Sharp)
     const Extended x = V.X;
     const Extended y = V.Y;
     if (Sharp)
-        return { static_cast<float>(-0.5L * x - Cos30 * y), static_cast<float>(Cos30 * x - 0.5L * y) };
+        return { static_cast<float>(-0.5L * x - Cos30 * y),
+            static_cast<float>(Cos30 * x - 0.5L * y) };
     return { static_cast<float>(0.5L * x + Cos30 * y), static_cast<float>(-Cos30 * x + 0.5L * y) };
 }
 

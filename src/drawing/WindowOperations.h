@@ -9,13 +9,26 @@ namespace frostelle {
 // with a pen. A template parameter rather than a virtual interface, so the depth-12 loop of fifty
 // million LineTo calls pays no indirect call when the window can be inlined.
 template <class Window>
-concept WindowOperations = requires(Window& window, std::int32_t v) {
-    { window.Depth() } -> std::convertible_to<std::int32_t>;
-    { window.ClientWidth() } -> std::convertible_to<std::int32_t>;
-    { window.ClientHeight() } -> std::convertible_to<std::int32_t>;
-    { window.Width() } -> std::convertible_to<std::int32_t>;
-    { window.Height() } -> std::convertible_to<std::int32_t>;
-    { window.PanelWidth() } -> std::convertible_to<std::int32_t>;
+concept WindowOperations = requires(Window& window, std::int32_t v)
+{
+    {
+        window.Depth()
+        } -> std::convertible_to<std::int32_t>;
+    {
+        window.ClientWidth()
+        } -> std::convertible_to<std::int32_t>;
+    {
+        window.ClientHeight()
+        } -> std::convertible_to<std::int32_t>;
+    {
+        window.Width()
+        } -> std::convertible_to<std::int32_t>;
+    {
+        window.Height()
+        } -> std::convertible_to<std::int32_t>;
+    {
+        window.PanelWidth()
+        } -> std::convertible_to<std::int32_t>;
     window.Rectangle(v, v, v, v);
     window.MoveTo(v, v);
     window.LineTo(v, v);

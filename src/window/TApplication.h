@@ -22,8 +22,7 @@ public:
 
     // Creates a form of the given class and stores it in reference; the first one created is
     // the main form, which Run shows and whose closing ends the program.
-    template <class Form>
-    void CreateForm(Form*& reference)
+    template <class Form> void CreateForm(Form*& reference)
     {
         auto form = std::make_unique<Form>();
         reference = form.get();

@@ -46,7 +46,9 @@ void TCanvas::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
     if (surface_->isNull())
         return;
     constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
-    const QRect area = QRect(QPoint(x1, y1), QPoint(std::max(x2, lowest + 1) - 1, std::max(y2, lowest + 1) - 1)).normalized();
+    const QRect area
+        = QRect(QPoint(x1, y1), QPoint(std::max(x2, lowest + 1) - 1, std::max(y2, lowest + 1) - 1))
+              .normalized();
     QPainter& p = painter();
     flushLines();
     p.fillRect(area, brush_);

@@ -91,7 +91,8 @@ void TForm::arrangeChildren()
 {
     const int extent = childrenExtent();
     const bool scrolling = width() < extent;
-    const int barHeight = scrolling ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    const int barHeight
+        = scrolling ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
     const QSize client(width(), std::max(0, height() - barHeight));
 
     scrollBar_->setVisible(scrolling);

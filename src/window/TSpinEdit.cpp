@@ -17,7 +17,8 @@ namespace {
     std::optional<std::int32_t> integerOf(const QString& text)
     {
         const QStringView view(text);
-        return readInteger(std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size())));
+        return readInteger(
+            std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size())));
     }
 
 } // namespace
@@ -71,8 +72,8 @@ private:
         const QString typed = event->text();
         const QString separator = QLocale().decimalPoint();
         return std::all_of(typed.begin(), typed.end(), [&](QChar c) {
-            return c.unicode() < 0x20 || c.unicode() == 0x7f || (c >= u'0' && c <= u'9') || c == u'+'
-                || c == u'-' || separator.contains(c);
+            return c.unicode() < 0x20 || c.unicode() == 0x7f || (c >= u'0' && c <= u'9')
+                || c == u'+' || c == u'-' || separator.contains(c);
         });
     }
 
@@ -105,10 +106,7 @@ TSpinEdit::TSpinEdit(QWidget* parent)
 
 QString TSpinEdit::text() const { return editor_->text(); }
 
-int TSpinEdit::Value() const
-{
-    return integerOf(editor_->text()).value_or(minValue_);
-}
+int TSpinEdit::Value() const { return integerOf(editor_->text()).value_or(minValue_); }
 
 void TSpinEdit::setValue(int value) { editor_->setText(QString::number(value)); }
 

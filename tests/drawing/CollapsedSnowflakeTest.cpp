@@ -81,11 +81,14 @@ namespace {
 
     class CollapsedDepth12Test : public testing::TestWithParam<WindowSizes> { };
 
-    TEST_P(CollapsedDepth12Test, EqualsTheReferenceWithRepeatsDropped) { expectSameAsReference(12, GetParam()); }
+    TEST_P(CollapsedDepth12Test, EqualsTheReferenceWithRepeatsDropped)
+    {
+        expectSameAsReference(12, GetParam());
+    }
 
     INSTANTIATE_TEST_SUITE_P(Windows, CollapsedDepth12Test,
-        testing::Values(WindowSizes {}, WindowSizes { 2560, 1440, 2568, 1479, 65 }, WindowSizes { 727, 0, 735, 39, 65 },
-            WindowSizes { 40, 300, 48, 339, 65 }));
+        testing::Values(WindowSizes {}, WindowSizes { 2560, 1440, 2568, 1479, 65 },
+            WindowSizes { 727, 0, 735, 39, 65 }, WindowSizes { 40, 300, 48, 339, 65 }));
 
     TEST(CollapsedSnowflakeTest, DefaultWindowAtDepth12KeepsFiftyFiveThousandPoints)
     {
@@ -98,7 +101,8 @@ namespace {
     {
         RecordingWindow collapsed(5, { 727, 0, 735, 39, 65 });
         ZeichnenButtonClickCollapsed(collapsed);
-        const std::vector expected { test::rectangle(0, 0, 735, 39), test::moveTo(396, 0), test::lineTo(396, 0) };
+        const std::vector expected { test::rectangle(0, 0, 735, 39), test::moveTo(396, 0),
+            test::lineTo(396, 0) };
         EXPECT_EQ(collapsed.calls, expected);
     }
 
@@ -109,10 +113,12 @@ namespace {
         std::uniform_int_distribution<std::int32_t> size(0, 3000);
         std::uniform_int_distribution<std::int32_t> panel(0, 200);
         for (int round = 0; round < 24; ++round) {
-            const WindowSizes sizes { size(random), size(random), size(random), size(random), panel(random) };
+            const WindowSizes sizes { size(random), size(random), size(random), size(random),
+                panel(random) };
             for (int depth = 0; depth <= 9; ++depth) {
-                SCOPED_TRACE(testing::Message() << "client " << sizes.clientWidth << "x" << sizes.clientHeight
-                                                << " panel " << sizes.panelWidth << " depth " << depth);
+                SCOPED_TRACE(testing::Message()
+                    << "client " << sizes.clientWidth << "x" << sizes.clientHeight << " panel "
+                    << sizes.panelWidth << " depth " << depth);
                 expectSameAsReference(depth, sizes);
                 if (HasFailure())
                     return;

@@ -15,7 +15,8 @@ struct Call {
     {
         switch (call.kind) {
         case Rectangle:
-            return out << "Rectangle(" << call.a << ", " << call.b << ", " << call.c << ", " << call.d << ")";
+            return out << "Rectangle(" << call.a << ", " << call.b << ", " << call.c << ", "
+                       << call.d << ")";
         case MoveTo:
             return out << "MoveTo(" << call.a << ", " << call.b << ")";
         case LineTo:
@@ -41,8 +42,8 @@ struct WindowSizes {
 
     friend void PrintTo(const WindowSizes& sizes, std::ostream* out)
     {
-        *out << "client " << sizes.clientWidth << "x" << sizes.clientHeight << " outer " << sizes.width
-             << "x" << sizes.height << " panel " << sizes.panelWidth;
+        *out << "client " << sizes.clientWidth << "x" << sizes.clientHeight << " outer "
+             << sizes.width << "x" << sizes.height << " panel " << sizes.panelWidth;
     }
 };
 

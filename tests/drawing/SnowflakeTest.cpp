@@ -1,5 +1,5 @@
-#include "RecordingWindow.h"
 #include "Snowflake.h"
+#include "RecordingWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@ namespace {
 
     using test::lineTo;
     using test::moveTo;
-    using test::rectangle;
     using test::RecordingWindow;
+    using test::rectangle;
     using test::WindowSizes;
 
     std::vector<test::Call> draw(int depth, WindowSizes sizes = {})
@@ -28,15 +28,16 @@ namespace {
             lineTo(396, 573), lineTo(150, 146) };
         EXPECT_EQ(draw(0), expected);
         EXPECT_EQ(SideLength, 493);
-        EXPECT_EQ(Side, Turn(Turn(TVector { 493, 0 }, true), true)) << "the third side stays in Side";
+        EXPECT_EQ(Side, Turn(Turn(TVector { 493, 0 }, true), true))
+            << "the third side stays in Side";
     }
 
     TEST(SnowflakeTest, DefaultWindowDepthOneIsTheSixPointedStar)
     {
         const std::vector expected { rectangle(0, 0, 735, 619), moveTo(150, 146), lineTo(314, 146),
             lineTo(396, 4), lineTo(478, 146), lineTo(642, 146), lineTo(560, 289), lineTo(642, 431),
-            lineTo(478, 431), lineTo(396, 573), lineTo(314, 431), lineTo(150, 431), lineTo(232, 289),
-            lineTo(150, 146) };
+            lineTo(478, 431), lineTo(396, 573), lineTo(314, 431), lineTo(150, 431),
+            lineTo(232, 289), lineTo(150, 146) };
         EXPECT_EQ(draw(1), expected);
     }
 
@@ -64,7 +65,8 @@ namespace {
     {
         for (int depth = 0; depth <= 6; ++depth) {
             const auto calls = draw(depth);
-            ASSERT_EQ(calls.size(), 2 + 3 * (std::size_t { 1 } << (2 * depth))) << "depth " << depth;
+            ASSERT_EQ(calls.size(), 2 + 3 * (std::size_t { 1 } << (2 * depth)))
+                << "depth " << depth;
             EXPECT_EQ(calls[0].kind, test::Call::Rectangle);
             EXPECT_EQ(calls[1].kind, test::Call::MoveTo);
             EXPECT_TRUE(std::all_of(calls.begin() + 2, calls.end(),
@@ -75,7 +77,8 @@ namespace {
     TEST(SnowflakeTest, ClientNarrowerThanPanelStartsLeftOfThePanelEdge)
     {
         // W = 40 - 65 = -25 is huge as an unsigned value, so the height decides: 300 * 0.85 = 255.
-        const auto calls = draw(0, { .clientWidth = 40, .clientHeight = 300, .width = 48, .height = 339 });
+        const auto calls
+            = draw(0, { .clientWidth = 40, .clientHeight = 300, .width = 48, .height = 339 });
         EXPECT_EQ(SideLength, 255);
         EXPECT_EQ(calls[1], moveTo(-75, 76)); // (-25 - 255) / 2 + 65, 45 / 2 + 255 / 4.8
         EXPECT_EQ(calls[2], lineTo(180, 76));
@@ -83,7 +86,8 @@ namespace {
 
     TEST(SnowflakeTest, ZeroClientHeightDrawsEveryLineAtTheStartPoint)
     {
-        const auto calls = draw(2, { .clientWidth = 727, .clientHeight = 0, .width = 735, .height = 39 });
+        const auto calls
+            = draw(2, { .clientWidth = 727, .clientHeight = 0, .width = 735, .height = 39 });
         EXPECT_EQ(SideLength, 0);
         ASSERT_EQ(calls.size(), 2u + 48u);
         EXPECT_EQ(calls[0], rectangle(0, 0, 735, 39));
@@ -118,9 +122,9 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Windows, SnowflakeSizesTest,
-        testing::Values(WindowSizes { 100, 100, 108, 139, 65 }, WindowSizes { 2560, 1440, 2568, 1479, 65 },
-            WindowSizes { 300, 1000, 308, 1039, 65 }, WindowSizes { 1000, 200, 1008, 239, 65 },
-            WindowSizes { 640, 480, 640, 480, 0 }));
+        testing::Values(WindowSizes { 100, 100, 108, 139, 65 },
+            WindowSizes { 2560, 1440, 2568, 1479, 65 }, WindowSizes { 300, 1000, 308, 1039, 65 },
+            WindowSizes { 1000, 200, 1008, 239, 65 }, WindowSizes { 640, 480, 640, 480, 0 }));
 
 } // namespace
 } // namespace frostelle

@@ -8,9 +8,18 @@
 namespace frostelle {
 namespace {
 
-    long double length(TVector v) { return std::hypot(static_cast<long double>(v.X), static_cast<long double>(v.Y)); }
-    long double angle(TVector v) { return std::atan2(static_cast<long double>(v.Y), static_cast<long double>(v.X)); }
-    long double degrees(long double radians) { return radians * 180 / std::numbers::pi_v<long double>; }
+    long double length(TVector v)
+    {
+        return std::hypot(static_cast<long double>(v.X), static_cast<long double>(v.Y));
+    }
+    long double angle(TVector v)
+    {
+        return std::atan2(static_cast<long double>(v.Y), static_cast<long double>(v.X));
+    }
+    long double degrees(long double radians)
+    {
+        return radians * 180 / std::numbers::pi_v<long double>;
+    }
 
     // True when no other float lies closer to the exact value.
     bool isNearestFloat(float f, long double exact)
@@ -38,7 +47,8 @@ namespace {
     TEST(TurnTest, UsesDecimalCosineNotTheTrueOne)
     {
         // With sqrt(3)/2 the float would be 0.8660254f.
-        EXPECT_NE(Turn({ 0, 1 }, false).X, static_cast<float>(std::numbers::sqrt3_v<long double> / 2));
+        EXPECT_NE(
+            Turn({ 0, 1 }, false).X, static_cast<float>(std::numbers::sqrt3_v<long double> / 2));
         EXPECT_EQ(Turn({ 0, 1 }, false).X, 0.866f);
     }
 

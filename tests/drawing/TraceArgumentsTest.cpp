@@ -64,9 +64,11 @@ namespace {
             BadArguments { { "--depth", "" }, "--depth: '' is not a number" },
             BadArguments { { "--depth", "13" }, "--depth: 13 is outside 0..12" },
             BadArguments { { "--depth", "-1" }, "--depth: '-1' is negative" },
-            BadArguments { { "--depth", "99999999999" }, "--depth: '99999999999' is not a 32-bit integer" },
+            BadArguments {
+                { "--depth", "99999999999" }, "--depth: '99999999999' is not a 32-bit integer" },
             BadArguments { { "--depth", "1", "--client", "-5x3" }, "--client: '-5' is negative" },
-            BadArguments { { "--depth", "1", "--client", "5" }, "--client: '5' is not of the form WxH" },
+            BadArguments {
+                { "--depth", "1", "--client", "5" }, "--client: '5' is not of the form WxH" },
             BadArguments { { "--depth", "1", "--outer", "5x2147483648" },
                 "--outer: '2147483648' is not a 32-bit integer" },
             BadArguments { { "--depth", "1", "--panel", "+5" }, "--panel: '+5' is not a number" },

@@ -42,7 +42,8 @@ std::optional<std::int32_t> reference(const std::u16string& text)
         // from_chars is the reference for decimal text; it takes the sign itself.
         const std::string decimal = (negative ? "-" : "") + rest;
         std::int32_t value = 0;
-        const auto [end, status] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
+        const auto [end, status]
+            = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
         if (status != std::errc() || end != decimal.data() + decimal.size())
             return std::nullopt;
         return value;
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // exercised too.
     std::u16string text;
     for (std::size_t i = 0; i < size; ++i)
-        text += data[i] == 0xff && i + 1 < size ? static_cast<char16_t>(0x100 + data[++i]) : static_cast<char16_t>(data[i]);
+        text += data[i] == 0xff && i + 1 < size ? static_cast<char16_t>(0x100 + data[++i])
+                                                : static_cast<char16_t>(data[i]);
     if (frostelle::readInteger(text) != reference(text))
         std::abort();
     return 0;

@@ -24,10 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (parsed.options) {
         const frostelle::TraceOptions& o = *parsed.options;
-        if (o.depth < 0 || o.depth > 12 || o.client.width < 0 || o.client.height < 0 || o.outer.width < 0
-            || o.outer.height < 0 || o.panel < 0 || !parsed.error.empty())
+        if (o.depth < 0 || o.depth > 12 || o.client.width < 0 || o.client.height < 0
+            || o.outer.width < 0 || o.outer.height < 0 || o.panel < 0 || !parsed.error.empty())
             std::abort();
-    } else if (!parsed.help && (parsed.error.empty() || parsed.error.find('\n') != std::string::npos)) {
+    } else if (!parsed.help
+        && (parsed.error.empty() || parsed.error.find('\n') != std::string::npos)) {
         std::abort();
     }
     return 0;

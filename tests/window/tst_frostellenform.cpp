@@ -138,12 +138,18 @@ void FrostellenFormTest::pressDraws_data()
     QTest::addColumn<QString>("shown"); // the control's text after the press
     QTest::addColumn<int>("drawn");
 
-    QTest::newRow("0") << "0" << "0" << 0;
-    QTest::newRow("4") << "4" << "4" << 4;
-    QTest::newRow("-3 becomes 0") << "-3" << "0" << 0;
-    QTest::newRow("a word draws 0") << "Wort" << "Wort" << 0;
-    QTest::newRow("empty draws 0") << "" << "" << 0;
-    QTest::newRow("hex") << "$5" << "$5" << 5;
+    QTest::newRow("0") << "0"
+                       << "0" << 0;
+    QTest::newRow("4") << "4"
+                       << "4" << 4;
+    QTest::newRow("-3 becomes 0") << "-3"
+                                  << "0" << 0;
+    QTest::newRow("a word draws 0") << "Wort"
+                                    << "Wort" << 0;
+    QTest::newRow("empty draws 0") << ""
+                                   << "" << 0;
+    QTest::newRow("hex") << "$5"
+                         << "$5" << 5;
 }
 
 void FrostellenFormTest::pressDraws()
@@ -243,9 +249,12 @@ void FrostellenFormTest::titleIsTheProgramName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/usr/bin/frostelle" << "frostelle";
-    QTest::newRow("upper case") << "C:/Programme/FROSTELLE.EXE" << "Frostelle";
-    QTest::newRow("up to the first dot") << "./Koch.Frost.bin" << "Koch";
+    QTest::newRow("plain") << "/usr/bin/frostelle"
+                           << "frostelle";
+    QTest::newRow("upper case") << "C:/Programme/FROSTELLE.EXE"
+                                << "Frostelle";
+    QTest::newRow("up to the first dot") << "./Koch.Frost.bin"
+                                         << "Koch";
 }
 
 void FrostellenFormTest::titleIsTheProgramName()
