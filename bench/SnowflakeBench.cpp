@@ -6,6 +6,7 @@
 #include "FrostellenUnit.h"
 #include "Snowflake.h"
 #include "TSpinEdit.h"
+#include "TracedWindow.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -22,20 +23,9 @@ namespace {
 
 using namespace frostelle;
 
-class ChecksumWindow {
+// A canvas that only folds every point into a checksum.
+class ChecksumCanvas {
 public:
-    explicit ChecksumWindow(int depth)
-        : depth_(depth)
-    {
-    }
-
-    std::int32_t Depth() const { return depth_; }
-    std::int32_t ClientWidth() const { return 727; }
-    std::int32_t ClientHeight() const { return 580; }
-    std::int32_t Width() const { return 735; }
-    std::int32_t Height() const { return 619; }
-    std::int32_t PanelWidth() const { return 65; }
-
     void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
     {
         fold(x1, y1);
@@ -51,8 +41,6 @@ private:
     {
         checksum = (checksum ^ static_cast<std::uint32_t>(x)) * 31 + static_cast<std::uint32_t>(y);
     }
-
-    int depth_;
 };
 
 double referenceLines(int depth) { return 3.0 * double(std::uint64_t { 1 } << (2 * depth)); }
@@ -68,12 +56,15 @@ template <bool collapsed> void BM_Checksum(benchmark::State& state)
 {
     const int depth = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        ChecksumWindow window(depth);
+        TraceOptions options; // the window as it first opens
+        options.depth = depth;
+        ChecksumCanvas canvas;
+        TracedWindow window(options, canvas);
         if constexpr (collapsed)
             ZeichnenButtonClickCollapsed(window);
         else
             ZeichnenButtonClick(window);
-        benchmark::DoNotOptimize(window.checksum);
+        benchmark::DoNotOptimize(canvas.checksum);
     }
     perReferenceLine(state, depth);
 }
@@ -98,42 +89,22 @@ TFrostellenForm& form()
     return *shown;
 }
 
-// The form as the recursion sees it, drawing every call with the form's canvas.
-class EveryCallWindow {
-public:
-    EveryCallWindow(TFrostellenForm& f, int depth)
-        : form_(f)
-        , depth_(depth)
-    {
-    }
-    std::int32_t Depth() const { return depth_; }
-    std::int32_t ClientWidth() const { return form_.ClientWidth(); }
-    std::int32_t ClientHeight() const { return form_.ClientHeight(); }
-    std::int32_t Width() const { return form_.Width(); }
-    std::int32_t Height() const { return form_.Height(); }
-    std::int32_t PanelWidth() const { return form_.findChild<QFrame*>("Panel")->width(); }
-    void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
-    {
-        form_.Canvas().Rectangle(x1, y1, x2, y2);
-    }
-    void MoveTo(std::int32_t x, std::int32_t y) { form_.Canvas().MoveTo(x, y); }
-    void LineTo(std::int32_t x, std::int32_t y) { form_.Canvas().LineTo(x, y); }
-
-private:
-    TFrostellenForm& form_;
-    int depth_;
-};
-
 template <bool collapsed> void BM_Form(benchmark::State& state)
 {
     const int depth = static_cast<int>(state.range(0));
     TFrostellenForm& f = form();
     f.findChild<TSpinEdit*>("TiefenSpinEdit")->setValue(depth);
+    // The form's sizes, for the recursion drawing every call on the form's own canvas.
+    TraceOptions options;
+    options.depth = depth;
+    options.client = { f.ClientWidth(), f.ClientHeight() };
+    options.outer = { f.Width(), f.Height() };
+    options.panel = f.findChild<QFrame*>("Panel")->width();
     for (auto _ : state) {
         if constexpr (collapsed) {
             f.ZeichnenButtonClick();
         } else {
-            EveryCallWindow window(f, depth);
+            TracedWindow window(options, f.Canvas());
             ZeichnenButtonClick(window);
         }
         benchmark::DoNotOptimize(f.picture().constBits());

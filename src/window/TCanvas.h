@@ -31,7 +31,6 @@ public:
     // What may be painted, in client coordinates: the client area less the child controls.
     void setClipRegion(const QRegion& region);
     void setBrushColor(const QColor& color);
-    QColor brushColor() const { return brush_; }
     QPoint penPosition() const { return pen_; }
 
     // Called once when the canvas goes from untouched to painted, so its owner can schedule a
