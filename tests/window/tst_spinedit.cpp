@@ -60,157 +60,43 @@ void SpinEditTest::behaviour_data()
     QTest::addColumn<QString>("start"); // the text before, cursor at its end
     QTest::addColumn<QString>("typed"); // characters typed, "\r" for Enter
     QTest::addColumn<QString>("pasted");
-    QTest::addColumn<QString>(
-        "action"); // "", "leave", "up", "down", "upKey", "downKey", "upButton", "downButton"
+    // "", "leave", "up", "down", "upKey", "downKey", "upButton" or "downButton"
+    QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("refusals");
 
-    QTest::newRow("digits typed") << ""
-                                  << "7"
-                                  << ""
-                                  << ""
-                                  << "7" << 7 << 0;
-    QTest::newRow("letter refused") << "4"
-                                    << "a"
-                                    << ""
-                                    << ""
-                                    << "4" << 4 << 1;
-    QTest::newRow("Enter refused") << "4"
-                                   << "\r"
-                                   << ""
-                                   << ""
-                                   << "4" << 4 << 1;
-    QTest::newRow("signs and comma pass") << ""
-                                          << "+-,1"
-                                          << ""
-                                          << ""
-                                          << "+-,1" << 0 << 0;
-    QTest::newRow("point refused in German") << "1"
-                                             << "."
-                                             << ""
-                                             << ""
-                                             << "1" << 1 << 1;
-    QTest::newRow("pasted word kept") << ""
-                                      << ""
-                                      << "Wort"
-                                      << "leave"
-                                      << "Wort" << 0 << 0;
-    QTest::newRow("25 left becomes 12") << ""
-                                        << "25"
-                                        << ""
-                                        << "leave"
-                                        << "12" << 12 << 0;
-    QTest::newRow("-3 left becomes 0") << ""
-                                       << "-3"
-                                       << ""
-                                       << "leave"
-                                       << "0" << 0 << 0;
-    QTest::newRow("1,5 left unchanged") << ""
-                                        << "1,5"
-                                        << ""
-                                        << "leave"
-                                        << "1,5" << 0 << 0;
-    QTest::newRow("empty left unchanged") << ""
-                                          << ""
-                                          << ""
-                                          << "leave"
-                                          << "" << 0 << 0;
-    QTest::newRow("blanks and plus") << ""
-                                     << ""
-                                     << "  +7"
-                                     << "leave"
-                                     << "  +7" << 7 << 0;
-    QTest::newRow("minus zero") << ""
-                                << "-0"
-                                << ""
-                                << "leave"
-                                << "-0" << 0 << 0;
-    QTest::newRow("0x hex") << ""
-                            << ""
-                            << "0x0C"
-                            << "leave"
-                            << "0x0C" << 12 << 0;
-    QTest::newRow("dollar hex") << ""
-                                << ""
-                                << "$c"
-                                << ""
-                                << "$c" << 12 << 0;
-    QTest::newRow("hex out of range left") << ""
-                                           << ""
-                                           << "$10"
-                                           << "leave"
-                                           << "12" << 12 << 0;
-    QTest::newRow("trailing blank") << ""
-                                    << ""
-                                    << "7 "
-                                    << "leave"
-                                    << "7 " << 0 << 0;
-    QTest::newRow("beyond 32 bits") << ""
-                                    << "99999999999"
-                                    << ""
-                                    << "leave"
-                                    << "99999999999" << 0 << 0;
-    QTest::newRow("2^31") << ""
-                          << "2147483648"
-                          << ""
-                          << "leave"
-                          << "2147483648" << 0 << 0;
-    QTest::newRow("below -2^31") << ""
-                                 << "-2147483649"
-                                 << ""
-                                 << "leave"
-                                 << "-2147483649" << 0 << 0;
-    QTest::newRow("-2^31 is a number") << ""
-                                       << "-2147483648"
-                                       << ""
-                                       << "leave"
-                                       << "0" << 0 << 0;
-    QTest::newRow("up from a word") << ""
-                                    << ""
-                                    << "Wort"
-                                    << "up"
-                                    << "1" << 1 << 0;
-    QTest::newRow("up from 25") << ""
-                                << "25"
-                                << ""
-                                << "up"
-                                << "12" << 12 << 0;
-    QTest::newRow("up from 2^31-1") << ""
-                                    << "2147483647"
-                                    << ""
-                                    << "up"
-                                    << "12" << 12 << 0;
-    QTest::newRow("down from 0") << ""
-                                 << "0"
-                                 << ""
-                                 << "down"
-                                 << "0" << 0 << 0;
-    QTest::newRow("down from -3") << ""
-                                  << "-3"
-                                  << ""
-                                  << "down"
-                                  << "0" << 0 << 0;
-    QTest::newRow("Up key from 11") << ""
-                                    << "11"
-                                    << ""
-                                    << "upKey"
-                                    << "12" << 12 << 0;
-    QTest::newRow("Down key from 5") << ""
-                                     << "5"
-                                     << ""
-                                     << "downKey"
-                                     << "4" << 4 << 0;
-    QTest::newRow("up button from 3") << ""
-                                      << "3"
-                                      << ""
-                                      << "upButton"
-                                      << "4" << 4 << 0;
-    QTest::newRow("down button from hex") << ""
-                                          << ""
-                                          << "$9"
-                                          << "downButton"
-                                          << "8" << 8 << 0;
+    // clang-format off
+    QTest::newRow("digits typed") << "" << "7" << "" << "" << "7" << 7 << 0;
+    QTest::newRow("letter refused") << "4" << "a" << "" << "" << "4" << 4 << 1;
+    QTest::newRow("Enter refused") << "4" << "\r" << "" << "" << "4" << 4 << 1;
+    QTest::newRow("signs and comma pass") << "" << "+-,1" << "" << "" << "+-,1" << 0 << 0;
+    QTest::newRow("point refused in German") << "1" << "." << "" << "" << "1" << 1 << 1;
+    QTest::newRow("pasted word kept") << "" << "" << "Wort" << "leave" << "Wort" << 0 << 0;
+    QTest::newRow("25 left becomes 12") << "" << "25" << "" << "leave" << "12" << 12 << 0;
+    QTest::newRow("-3 left becomes 0") << "" << "-3" << "" << "leave" << "0" << 0 << 0;
+    QTest::newRow("1,5 left unchanged") << "" << "1,5" << "" << "leave" << "1,5" << 0 << 0;
+    QTest::newRow("empty left unchanged") << "" << "" << "" << "leave" << "" << 0 << 0;
+    QTest::newRow("blanks and plus") << "" << "" << "  +7" << "leave" << "  +7" << 7 << 0;
+    QTest::newRow("minus zero") << "" << "-0" << "" << "leave" << "-0" << 0 << 0;
+    QTest::newRow("0x hex") << "" << "" << "0x0C" << "leave" << "0x0C" << 12 << 0;
+    QTest::newRow("dollar hex") << "" << "" << "$c" << "" << "$c" << 12 << 0;
+    QTest::newRow("hex out of range left") << "" << "" << "$10" << "leave" << "12" << 12 << 0;
+    QTest::newRow("trailing blank") << "" << "" << "7 " << "leave" << "7 " << 0 << 0;
+    QTest::newRow("beyond 32 bits") << "" << "99999999999" << "" << "leave" << "99999999999" << 0 << 0;
+    QTest::newRow("2^31") << "" << "2147483648" << "" << "leave" << "2147483648" << 0 << 0;
+    QTest::newRow("below -2^31") << "" << "-2147483649" << "" << "leave" << "-2147483649" << 0 << 0;
+    QTest::newRow("-2^31 is a number") << "" << "-2147483648" << "" << "leave" << "0" << 0 << 0;
+    QTest::newRow("up from a word") << "" << "" << "Wort" << "up" << "1" << 1 << 0;
+    QTest::newRow("up from 25") << "" << "25" << "" << "up" << "12" << 12 << 0;
+    QTest::newRow("up from 2^31-1") << "" << "2147483647" << "" << "up" << "12" << 12 << 0;
+    QTest::newRow("down from 0") << "" << "0" << "" << "down" << "0" << 0 << 0;
+    QTest::newRow("down from -3") << "" << "-3" << "" << "down" << "0" << 0 << 0;
+    QTest::newRow("Up key from 11") << "" << "11" << "" << "upKey" << "12" << 12 << 0;
+    QTest::newRow("Down key from 5") << "" << "5" << "" << "downKey" << "4" << 4 << 0;
+    QTest::newRow("up button from 3") << "" << "3" << "" << "upButton" << "4" << 4 << 0;
+    QTest::newRow("down button from hex") << "" << "" << "$9" << "downButton" << "8" << 8 << 0;
+    // clang-format on
 }
 
 void SpinEditTest::behaviour()
