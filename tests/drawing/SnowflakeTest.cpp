@@ -69,10 +69,8 @@ namespace {
         EXPECT_EQ(PosY, start.posY);
 
         const auto calls = draw(0,
-            { .clientWidth = start.clientWidth,
-                .clientHeight = start.clientHeight,
-                .width = start.clientWidth + 8,
-                .height = start.clientHeight + 39 });
+            { .client = { start.clientWidth, start.clientHeight },
+                .outer = { start.clientWidth + 8, start.clientHeight + 39 } });
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls[1], moveTo(start.x, start.y));
     }
