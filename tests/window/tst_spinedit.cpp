@@ -182,17 +182,20 @@ void SpinEditTest::arrowButtonsRepeatAfterHold()
         const auto disconnectAtEnd = qScopeGuard([&] { disconnect(connection); });
         clock.start();
         QTest::mousePress(hold.button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 5, 10000);
+        QCOMPARE(times.size(), 1); // the press itself steps at once
+        QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 6, 10000);
         QTest::mouseRelease(hold.button, Qt::LeftButton);
-        const qsizetype repeats = times.size() - 1; // the last step is the click the release ends
+        const qsizetype steps = times.size();
         QTest::qWait(300); // long enough for three more repeats, had the release not stopped them
 
-        QCOMPARE(times.size(), repeats + 1);
+        QCOMPARE(times.size(), steps); // and the release adds none
         for (qsizetype i = 0; i < values.size(); ++i)
             QCOMPARE(values[i], hold.from + hold.step * int(i + 1));
-        QVERIFY2(times[0] >= 360, qPrintable(QString("first repeat after %1 ms").arg(times[0])));
-        firstRepeats.append(times[0]);
-        for (qsizetype i = 1; i < repeats; ++i) {
+        const qint64 firstRepeat = times[1] - times[0];
+        QVERIFY2(
+            firstRepeat >= 360, qPrintable(QString("first repeat after %1 ms").arg(firstRepeat)));
+        firstRepeats.append(firstRepeat);
+        for (qsizetype i = 2; i < steps; ++i) {
             const qint64 interval = times[i] - times[i - 1];
             QVERIFY2(interval >= 80, qPrintable(QString("a repeat after %1 ms").arg(interval)));
             intervals.append(interval);
