@@ -1,8 +1,5 @@
 # `make package`: a Debian package of what the install rules put in place, frostelle_<version>_
 # <arch>.deb, its library dependencies found by dpkg-shlibdeps from the binaries themselves.
-set(FROSTELLE_PACKAGE_MAINTAINER "${FROSTELLE_RELEASE_MAINTAINER}" CACHE STRING
-    "Maintainer field of the Debian package (default: the latest CHANGELOG entry's)")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME frostelle)

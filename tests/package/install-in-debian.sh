@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The package as a user gets it: installed with apt into a throwaway minimal Debian 12 (made
-# once with debootstrap and kept in the cache folder; each run works in a fresh copy), it brings
-# every library it needs; there the programs run, the window opens under Xvfb and draws what
-# the installed frostelle-trace paints, and removing the package leaves none of its files.
+# once with debootstrap and kept in the cache folder; each run works in a fresh copy), its
+# Depends alone, without Recommends, bring every library it needs; there the programs run, the
+# window opens under Xvfb and draws what the installed frostelle-trace paints, and removing the
+# package leaves none of its files.
 # The copy's mounts are undone and the copy deleted however the test ends.
 set -u
 deb_dir=$1
@@ -121,7 +122,7 @@ cp "$cache/archives/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null
 in_root apt-get update -q >"$work/update.log" 2>&1 || { cat "$work/update.log"; fail "apt-get update"; exit 1; }
 package=/tmp/$(basename "$deb")
 cp "$deb" "$root$package"
-if ! in_root apt-get install -y -q "$package" >"$work/install.log" 2>&1; then
+if ! in_root apt-get install -y -q --no-install-recommends "$package" >"$work/install.log" 2>&1; then
     cat "$work/install.log"
     fail "apt-get install $package"
     exit 1
