@@ -17,7 +17,9 @@ if(FROM STREQUAL "svg")
     endif()
     file(READ ${OUTPUT}.figure.svg figure)
     file(REMOVE ${OUTPUT}.figure.svg)
-    if(NOT figure MATCHES "id=\"figure\"[^>]* d=\"([^\"]*)\"" AND NOT figure MATCHES " d=\"([^\"]*)\"[^>]*id=\"figure\"")
+    # The path element with id="figure", its attributes in either order.
+    string(REGEX MATCH "<path[^>]*id=\"figure\"[^>]*>" element "${figure}")
+    if(NOT element MATCHES " d=\"([^\"]*)\"")
         message(FATAL_ERROR "no figure path in the tool's SVG")
     endif()
     # Pixel centres already; only the border comes off.
