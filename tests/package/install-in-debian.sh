@@ -131,6 +131,9 @@ cp -n "$root/var/cache/apt/archives/"*.deb "$cache/archives/" 2>/dev/null
 echo "installed with $(grep -c '^Setting up' "$work/install.log") packages in $((SECONDS - started)) s"
 
 [ "$(in_root dpkg-query -W -f '${db:Status-Abbrev}' frostelle)" = "ii " ] || fail "frostelle is not installed"
+entry=$root/usr/share/applications/org.frostelle.Frostelle.desktop
+command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+[ -n "$(in_root sh -c "command -v '$command'")" ] || fail "the desktop entry's command '$command' is not on the PATH"
 missing=$(in_root ldd /usr/bin/frostelle /usr/bin/frostelle-trace | grep 'not found')
 [ -z "$missing" ] || fail "libraries not brought by the dependencies: $missing"
 
@@ -170,7 +173,6 @@ expect_drawing "$work/frostelle-trace" 4 "the installed program at depth 4"
 
 # The desktop entry's window class is the window's, and the window carries the icon at
 # every size.
-entry=$root/usr/share/applications/org.frostelle.Frostelle.desktop
 wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p')
 [ "$wm_class" = "$(sed -n 's/^StartupWMClass=//p' "$entry")" ] \
     || fail "the window's class '$wm_class' is not the desktop entry's StartupWMClass"
