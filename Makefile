@@ -4,7 +4,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test fuzz bench clean
+.PHONY: all deps configure build run test fuzz bench package clean
 
 all: build
 
@@ -34,6 +34,11 @@ fuzz:
 
 bench: build
 	@$(BUILD)/bench/frostelle-bench
+
+# The Debian package frostelle_<version>_<arch>.deb in the build folder.
+package: build
+	@cmake --build --preset $(PRESET) --target package
+	@ls $(BUILD)/frostelle_*.deb
 
 clean:
 	rm -rf build
