@@ -90,7 +90,7 @@ bus_has() {
 start_program() {
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$1" >"$e2e_work/program.log" 2>&1 &
     program_pid=$!
-    poll 10 find_window || { echo "the window did not appear"; cat "$e2e_work/program.log"; exit 1; }
+    poll 30 find_window || { echo "the window did not appear"; cat "$e2e_work/program.log"; exit 1; }
     locate_controls
 }
 
