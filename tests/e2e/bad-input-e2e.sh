@@ -2,17 +2,13 @@
 # Bad input typed and pasted into the real window: each press draws the depth the control's
 # rules give, and the program keeps answering.
 set -u
-program=$1
-trace=$2
 source "$(dirname "$0")/xsession.sh"
-
-start_x
-start_program "$program"
+e2e_begin "$@"
 
 check() { # typed-or-pasted, text, expected depth
     local how=$1 text=$2 depth=$3
     if [ "$how" = type ]; then type_depth_and_press "$text"; else paste_depth_and_press "$text"; fi
-    expect_drawing "$trace" "$depth" "$how '${text:0:20}'"
+    expect_drawing "$depth" "$how '${text:0:20}'"
     responsive || fail "not responsive after $how '${text:0:20}'"
 }
 
@@ -30,11 +26,9 @@ check paste '$c' 12
 check paste "$(head -c 1048576 /dev/zero | tr '\0' '7')" 0
 
 # Enter is refused and changes nothing.
-click_at "${spin_edit_point[@]}"
+click_control depth-editor
 xdotool key --window "$window" ctrl+a BackSpace 3 Return
-click_at "${button_point[@]}"
-expect_drawing "$trace" 3 "3 then Enter"
+click_control draw
+expect_drawing 3 "3 then Enter"
 
-alive || fail "the program died"
-[ "$failures" -eq 0 ] && echo "all bad input checks passed"
-exit $((failures > 0))
+e2e_end "bad input checks"

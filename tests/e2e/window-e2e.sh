@@ -1,37 +1,54 @@
 #!/usr/bin/env bash
-# The real program in a real X server: typed depths, mouse presses, a resized window; each
-# picture compared pixel for pixel with the offscreen rendering of the same press.
+# The real program in a real X server: typed depths, mouse presses on the controls its
+# accessible tree shows, a resized window; each picture compared pixel for pixel with the
+# offscreen rendering of the same press.
 set -u
-program=$1
-trace=$2
 source "$(dirname "$0")/xsession.sh"
+e2e_begin "$@"
 
-start_x
-start_program "$program"
 [ "$(window_size)" = 735x619 ] || fail "the window opens at 735x619, not $(window_size)"
 
 for depth in 0 1 4 6; do
     type_depth_and_press "$depth"
-    expect_drawing "$trace" "$depth" "depth $depth typed"
+    expect_drawing "$depth" "depth $depth typed"
+done
+
+# The extents the accessible tree gives are where the button is: a click just inside each of its
+# corners presses it.
+read -r x y w h <<<"${control_rect[draw]}"
+inset=$(((w < h ? w : h) / 8 + 1))
+depth=1
+for corner in "$((x + inset)) $((y + inset))" "$((x + w - 1 - inset)) $((y + inset))" \
+    "$((x + inset)) $((y + h - 1 - inset))" "$((x + w - 1 - inset)) $((y + h - 1 - inset))"; do
+    click_control depth-editor
+    xdotool key --window "$window" ctrl+a BackSpace $depth
+    click_at $corner
+    expect_drawing $depth "a click at ($corner), inside the corner of \"Zeichnen\""
+    depth=$((depth + 1))
 done
 
 # The control's rules reach the drawing: 25 draws 12 ... is slow to trace, so 9 via the arrow.
 type_depth_and_press "-3"
-expect_drawing "$trace" 0 "-3 pressed"
+expect_drawing 0 "-3 pressed"
 type_depth_and_press "8"
-click_at 50 86 # the up arrow
-click_at "${button_point[@]}"
-expect_drawing "$trace" 9 "up arrow from 8"
+click_control depth-up
+click_control draw
+expect_drawing 9 "up arrow from 8"
+type_depth_and_press "3"
+click_control depth-down
+click_control depth-down
+click_control draw
+expect_drawing 1 "down arrow twice from 3"
 
 # A repaint keeps the picture: cover the window with another and take it away again.
+type_depth_and_press "5"
+expect_drawing 5 "depth 5 typed"
 xdotool windowunmap --sync "$window"
 xdotool windowmap --sync "$window"
-expect_drawing "$trace" 9 "after unmap and map"
+expect_drawing 5 "after unmap and map"
 
-xdotool windowsize --sync "$window" 500 420
+resize_window 500 420
 type_depth_and_press "3"
-expect_drawing "$trace" 3 "resized to 500x420"
+expect_drawing 3 "resized to 500x420"
 
-alive || fail "the program died"
-[ "$failures" -eq 0 ] && echo "all end-to-end window checks passed"
-exit $((failures > 0))
+e2e_end "end-to-end window checks"

@@ -1,69 +1,201 @@
-# Shared by the end-to-end tests: a private X server, the real program in it, and ways to type,
-# click and capture. Source it; it cleans up after itself on exit.
+# Shared by the end-to-end tests: a private X server and session bus with the accessibility bus,
+# the real program in them, its controls found through its accessible tree, and ways to type,
+# click and capture. A script sources this file, calls e2e_begin PROGRAM TRACE [SCREEN], runs its
+# checks (each failure through `fail`) and ends with e2e_end "what was checked". Everything
+# started here is stopped by its process id on exit.
+
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Debian's interpreter, which has pyatspi; the first python3 on PATH may be another one.
+e2e_python=/usr/bin/python3
+at_spi_bus_launcher=/usr/libexec/at-spi-bus-launcher
 
 e2e_work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-e2e.XXXXXX")
 export XDG_RUNTIME_DIR=$e2e_work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 failures=0
 xvfb_pid=
+bus_pid=
+launcher_pid=
 program_pid=
+window=
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 e2e_cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    local pid
+    for pid in "$program_pid" "$launcher_pid" "$bus_pid" "$xvfb_pid"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    done
     wait 2>/dev/null
     rm -rf "$e2e_work"
 }
 trap e2e_cleanup EXIT
+
+# Waits, polling, until a command succeeds: poll SECONDS COMMAND...
+poll() {
+    local seconds=$1 i
+    shift
+    for ((i = 0; i < seconds * 10; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# What the tests need from the desktop; without it they cannot run (scripts/install-deps
+# installs all of it).
+e2e_requires() {
+    local tool missing=()
+    for tool in Xvfb xdotool xclip xwininfo xprop import compare identify dbus-daemon dbus-send \
+        "$at_spi_bus_launcher" "$e2e_python"; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    "$e2e_python" -c 'import pyatspi' 2>/dev/null || missing+=(python3-pyatspi)
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "SKIP: missing ${missing[*]} (scripts/install-deps installs them)"
+        exit 77
+    fi
+}
 
 # A server on the first free display number, which it reports itself; screen size optional.
 start_x() {
     exec 3>"$e2e_work/display"
     Xvfb -displayfd 3 -screen 0 "${1:-1600x1200}x24" -nolisten tcp -noreset >"$e2e_work/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    local i
-    for i in $(seq 100); do
-        [ -s "$e2e_work/display" ] && break
-        sleep 0.1
-    done
     exec 3>&-
-    [ -s "$e2e_work/display" ] || { echo "Xvfb did not start"; cat "$e2e_work/xvfb.log"; exit 1; }
+    poll 10 test -s "$e2e_work/display" || { echo "Xvfb did not start"; cat "$e2e_work/xvfb.log"; exit 1; }
     export DISPLAY=":$(head -n1 "$e2e_work/display")"
 }
 
-# Starts the program and waits for its window; sets $window.
+# A session bus of our own, and on it the accessibility bus that screen readers and test tools
+# reach the program's accessible tree through.
+start_bus() {
+    dbus-daemon --session --fork --nopidfile --address="unix:path=$e2e_work/bus" \
+        --print-address=4 --print-pid=5 4>"$e2e_work/bus.address" 5>"$e2e_work/bus.pid" \
+        2>"$e2e_work/bus.log" || { echo "the session bus did not start"; cat "$e2e_work/bus.log"; exit 1; }
+    bus_pid=$(head -n1 "$e2e_work/bus.pid")
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$e2e_work/bus.address")
+    "$at_spi_bus_launcher" --launch-immediately >"$e2e_work/at-spi.log" 2>&1 &
+    launcher_pid=$!
+    poll 10 bus_has org.a11y.Bus || { echo "the accessibility bus did not start"; cat "$e2e_work/at-spi.log"; exit 1; }
+}
+
+bus_has() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+# Starts the program with its accessible tree on the bus (as when a screen reader runs), waits
+# for its window and finds its controls; sets $window.
 start_program() {
-    "$1" >"$e2e_work/program.log" 2>&1 &
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$1" >"$e2e_work/program.log" 2>&1 &
     program_pid=$!
-    window=
-    local i
-    for i in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name "^Koch'sche Frostelle$" 2>/dev/null | head -n1 || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "the window did not appear"; cat "$e2e_work/program.log"; exit 1; }
+    poll 30 find_window || { echo "the window did not appear"; cat "$e2e_work/program.log"; exit 1; }
+    locate_controls
+}
+
+find_window() {
+    window=$(xdotool search --onlyvisible --pid "$program_pid" --name "^Koch'sche Frostelle$" 2>/dev/null | head -n1)
+    [ -n "$window" ]
+}
+
+# e2e_begin PROGRAM TRACE [SCREEN]: sets $program and $trace, starts the desktop and the program.
+e2e_begin() {
+    program=$1
+    trace=$2
+    e2e_requires
+    start_x "${3:-}"
+    start_bus
+    start_program "$program"
+}
+
+# The last check of every script, the summary and the exit status.
+e2e_end() {
+    alive || fail "the program died"
+    if [ "$failures" -eq 0 ]; then
+        echo "all $1 passed"
+    else
+        echo "$failures $1 failed"
+    fi
+    exit $((failures > 0))
 }
 
 alive() { kill -0 "$program_pid" 2>/dev/null; }
 
-# Client size (no window manager: the window is its client area).
-window_size() { xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p'; }
+# The window on the screen as the X server has it: x y width height of the client window, frame
+# excluded.
+window_geometry() {
+    xwininfo -id "$window" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
 
-# Clicks at a point of the window's client area.
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# Client size WxH (the X window the program draws into).
+window_size() {
+    local x y w h
+    read -r x y w h < <(window_geometry)
+    echo "${w}x${h}"
+}
 
-spin_edit_point=(30 91) # inside the depth control's editor
-button_point=(33 156)   # inside "Zeichnen"
+# Outer size WxH: the client size and the frame a window manager puts around it, if any.
+outer_size() {
+    local x y w h left=0 right=0 top=0 bottom=0 extents
+    read -r x y w h < <(window_geometry)
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+    [ -n "$extents" ] && read -r left right top bottom <<<"$extents"
+    echo "$((w + left + right))x$((h + top + bottom))"
+}
+
+# Where the controls are, in screen pixels: control_rect[name] and control_centre[name] ("x y"),
+# for the names below; panel_right is the panel's right edge from the window's left. Qt's scale
+# (screen pixels per Qt pixel) is learnt at the first call, when the window has the size Qt gave
+# it; later calls wait until the program has taken the window's current size.
+declare -A control_rect control_centre
+e2e_scale=
+locate_controls() {
+    local key x y w h wx wy ww wh scale=()
+    read -r wx wy ww wh < <(window_geometry)
+    [ -n "$e2e_scale" ] && scale=(--scale "$e2e_scale")
+    "$e2e_python" "$e2e_dir/controls.py" --pid "$program_pid" --window "$wx" "$wy" "$ww" "$wh" "${scale[@]}" \
+        window panel depth depth-editor depth-up depth-down draw >"$e2e_work/controls" \
+        || { echo "the controls were not found"; cat "$e2e_work/program.log"; exit 1; }
+    while read -r key x y w h; do
+        if [ "$key" = scale ]; then
+            e2e_scale=$x
+            continue
+        fi
+        control_rect[$key]="$x $y $w $h"
+        control_centre[$key]="$((x + w / 2)) $((y + h / 2))"
+    done <"$e2e_work/controls"
+    read -r x y w h <<<"${control_rect[panel]}"
+    panel_right=$((x + w - wx))
+}
+
+# Clicks at a point of the screen.
+click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
+
+# Clicks a control found by locate_controls, at its centre.
+click_control() {
+    local x y
+    read -r x y <<<"${control_centre[$1]}"
+    click_at "$x" "$y"
+}
+
+# Resizes the window, waits until the program has the new size and finds the controls again.
+resize_window() {
+    xdotool windowsize --sync "$window" "$1" "$2"
+    locate_controls
+}
 
 # Replaces the depth control's text by typing and presses "Zeichnen" with the mouse.
 type_depth_and_press() {
-    click_at "${spin_edit_point[@]}"
+    click_control depth-editor
     xdotool key --window "$window" ctrl+a BackSpace
     [ -n "$1" ] && xdotool type --window "$window" --delay 5 -- "$1"
-    click_at "${button_point[@]}"
+    click_control draw
 }
 
 # Puts text on the clipboard and pastes it into the depth control in place of its text.
@@ -71,10 +203,10 @@ paste_depth_and_press() {
     printf '%s' "$1" | xclip -selection clipboard -loops 1 &
     local owner=$!
     sleep 0.2
-    click_at "${spin_edit_point[@]}"
+    click_control depth-editor
     xdotool key --window "$window" ctrl+a BackSpace ctrl+v
     wait "$owner" 2>/dev/null
-    click_at "${button_point[@]}"
+    click_control draw
 }
 
 # The program answers: a press draws, its window still has a title.
@@ -82,31 +214,46 @@ responsive() { xdotool getwindowname "$window" >/dev/null 2>&1 && alive; }
 
 capture() { import -window "$window" "$1" 2>/dev/null; }
 
-# Pixels that differ between the drawing areas (right of the 65-pixel panel) of two pictures.
+# Pixels that differ between the drawing areas (right of the panel) of two pictures of the
+# window; a message instead when their sizes differ (a window partly off the screen, say).
 drawing_area_difference() {
-    local width height
-    read -r width height < <(identify -format '%w %h' "$1")
-    /usr/bin/convert "$1" -crop "$((width - 65))x${height}+65+0" +repage -depth 8 "$e2e_work/a.png"
-    /usr/bin/convert "$2" -crop "$((width - 65))x${height}+65+0" +repage -depth 8 "$e2e_work/b.png"
-    compare -metric AE "$e2e_work/a.png" "$e2e_work/b.png" null: 2>&1
+    local sizes area="[100000x100000+${panel_right}+0]"
+    sizes=($(identify -format '%wx%h ' "$1" "$2"))
+    if [ "${sizes[0]}" != "${sizes[1]}" ]; then
+        echo "pictures of ${sizes[0]} and ${sizes[1]}"
+        return
+    fi
+    compare -metric AE "$1$area" "$2$area" null: 2>&1
+}
+
+# What frostelle-trace paints for a press at this depth in the window's current size: trace_png
+# DEPTH FILE.
+trace_png() {
+    local size outer collapsed=
+    size=$(window_size)
+    outer=$(outer_size)
+    # Deep pictures come from the collapsed drawing, which the unit tests hold to the same pixels.
+    [ "$1" -ge 10 ] && collapsed=--collapsed
+    "$trace" --depth "$1" --client "$size" --outer "$outer" $collapsed --png "$2" 2>/dev/null
+}
+
+# Waits until the window's drawing area shows the picture FILE; fails the check after a while.
+expect_picture() { # file, what
+    local difference=unknown deadline=$((SECONDS + 20))
+    while ((SECONDS < deadline)); do
+        capture "$e2e_work/shown.png"
+        difference=$(drawing_area_difference "$e2e_work/shown.png" "$1")
+        [ "$difference" = 0 ] && return 0
+        sleep 0.1
+    done
+    fail "$2: $difference pixels differ at $(window_size)"
+    cp "$e2e_work/shown.png" "/tmp/frostelle-e2e-shown.png"
+    return 1
 }
 
 # Waits until the window's drawing area shows what frostelle-trace paints for this depth at the
-# window's current size; fails the check after a few seconds.
-expect_drawing() { # trace, depth, what
-    local trace=$1 depth=$2 what=$3 size difference=unknown i
-    size=$(window_size)
-    # Deep pictures come from the collapsed drawing, which the unit tests hold to the same pixels.
-    local collapsed=
-    [ "$depth" -ge 10 ] && collapsed=--collapsed
-    "$trace" --depth "$depth" --client "$size" --outer "$size" $collapsed --png "$e2e_work/expected.png" 2>/dev/null \
-        || { fail "$what: frostelle-trace failed"; return; }
-    for i in $(seq 50); do
-        capture "$e2e_work/shown.png"
-        difference=$(drawing_area_difference "$e2e_work/shown.png" "$e2e_work/expected.png")
-        [ "$difference" = 0 ] && return
-        sleep 0.1
-    done
-    fail "$what: $difference pixels differ from depth $depth at $size"
-    cp "$e2e_work/shown.png" "/tmp/frostelle-e2e-$depth-shown.png"
+# window's current size; fails the check after a while.
+expect_drawing() { # depth, what
+    trace_png "$1" "$e2e_work/expected.png" || { fail "$2: frostelle-trace failed"; return 1; }
+    expect_picture "$e2e_work/expected.png" "$2 (depth $1)"
 }
