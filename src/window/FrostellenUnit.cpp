@@ -3,7 +3,7 @@
 #include "FixedWindow.h"
 #include "PictureMenu.h"
 #include "Press.h"
-#include "RecordingCanvas.h"
+#include "PathRecorder.h"
 #include "TSpinEdit.h"
 #include "ui_FrostellenUnit.h"
 
@@ -57,7 +57,7 @@ void TFrostellenForm::ZeichnenButtonClick()
     lastPress_.color = Color();
     // Most of the points a press keeps, so that the vector seldom grows mid-press.
     lastPress_.path.reserve((std::size_t(3) << (2 * std::min(lastPress_.depth, 7))) + 1);
-    RecordingCanvas canvas(Canvas(), lastPress_.path);
+    PathRecorder canvas(Canvas(), lastPress_.path);
     FixedWindow window(lastPress_.geometry, lastPress_.depth, canvas);
     drawPress(window, Drawing::collapsed);
     lastPress_.client = picture();

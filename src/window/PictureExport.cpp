@@ -97,6 +97,10 @@ std::optional<WriteFailure> writePicture(
         if (!written)
             detail = writer.errorString();
     }
+    // Qt's commit renames the temporary file even when flushing its last buffer failed (a full
+    // disk), which would put a cut-off file in the target's place; so flush and check first.
+    if (written && (!file.flush() || file.error() != QFileDevice::NoError))
+        written = false;
     if (!written) {
         if (file.error() != QFileDevice::NoError)
             detail = file.errorString();

@@ -2,7 +2,7 @@
 
 #include "ClientSurface.h"
 #include "FixedWindow.h"
-#include "RecordingCanvas.h"
+#include "PathRecorder.h"
 #include "TForm.h"
 
 namespace frostelle {
@@ -27,7 +27,7 @@ PressPicture recordPress(const WindowGeometry& window, int depth)
     if (surface.picture().isNull())
         return press;
     surface.setControls(QRegion(0, 0, window.panel, window.client.height));
-    RecordingCanvas canvas(surface.canvas(), press.path);
+    PathRecorder canvas(surface.canvas(), press.path);
     FixedWindow recorded(window, depth, canvas);
     drawPress(recorded, Drawing::collapsed);
     press.client = surface.picture();

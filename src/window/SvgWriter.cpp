@@ -60,13 +60,18 @@ namespace {
         return d;
     }
 
-    std::string figurePath(const PressPicture& press)
+    // Qt's SVG renderer (up to Qt 6.6 at least) takes a path of more than 32767 elements for a
+    // corrupt file and cuts it short, so a long figure goes into several paths, each starting
+    // where the one before ends.
+    constexpr std::size_t pointsPerPath = 32000;
+
+    std::string figurePath(const PressPicture& press, std::size_t first, std::size_t end)
     {
         std::string d;
-        d.reserve(press.path.size() * 16);
+        d.reserve((end - first) * 16);
         const std::int64_t panel = press.geometry.panel;
-        for (std::size_t i = 0; i < press.path.size(); ++i) {
-            d += i == 0 ? "M" : i == 1 ? "L" : " ";
+        for (std::size_t i = first; i < end; ++i) {
+            d += i == first ? "M" : i == first + 1 ? "L" : " ";
             appendPoint(d, press.path[i].x - panel, press.path[i].y);
         }
         return d;
@@ -103,10 +108,15 @@ bool writeSvg(QIODevice& device, const PressPicture& press)
     xml.writeEmptyElement(QStringLiteral("path"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("outline"));
     xml.writeAttribute(QStringLiteral("d"), QString::fromLatin1(outlinePath(press)));
-    if (!press.path.empty()) {
+    for (std::size_t first = 0; first < press.path.size(); first += pointsPerPath - 1) {
         xml.writeEmptyElement(QStringLiteral("path"));
-        xml.writeAttribute(QStringLiteral("id"), QStringLiteral("figure"));
-        xml.writeAttribute(QStringLiteral("d"), QString::fromLatin1(figurePath(press)));
+        if (first == 0)
+            xml.writeAttribute(QStringLiteral("id"), QStringLiteral("figure"));
+        xml.writeAttribute(QStringLiteral("class"), QStringLiteral("figure"));
+        const std::size_t end = std::min(first + pointsPerPath, press.path.size());
+        xml.writeAttribute(QStringLiteral("d"), QString::fromLatin1(figurePath(press, first, end)));
+        if (end == press.path.size())
+            break;
     }
     xml.writeEndElement(); // g
     xml.writeEndElement(); // svg

@@ -11,9 +11,9 @@ namespace frostelle {
 // MoveTo point first, then each LineTo point, so that a press can later be written out as
 // vectors. The points go into a vector that the owner keeps from press to press, so after the
 // first deep press recording costs one store per kept point and no allocation.
-template <class Canvas> class RecordingCanvas {
+template <class Canvas> class PathRecorder {
 public:
-    RecordingCanvas(Canvas& canvas, std::vector<PixelPoint>& path)
+    PathRecorder(Canvas& canvas, std::vector<PixelPoint>& path)
         : canvas_(canvas)
         , path_(path)
     {
