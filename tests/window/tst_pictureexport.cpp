@@ -321,8 +321,20 @@ void PictureExportTest::keyboardOpensTheMenu()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QTest::keyClick(depth()->editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QTRY_COMPARE(QApplication::activePopupWidget(), form_->pictureMenu()->menu());
-    form_->pictureMenu()->menu()->close();
+    QMenu* menu = form_->pictureMenu()->menu();
+    QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+    menu->close();
+
+    // Down and Enter choose the first entry; after a press that is "Bild speichern …".
+    press(1);
+    QTest::keyClick(depth()->editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+    QVERIFY(whileOpen<QFileDialog>(
+        [&] {
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        },
+        [](QFileDialog* dialog) { dialog->close(); }));
 }
 
 void PictureExportTest::ctrlSSavesThroughTheDialog_data()
