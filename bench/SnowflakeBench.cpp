@@ -109,6 +109,24 @@ BENCHMARK(BM_Form<Drawing::collapsed>)
     ->DenseRange(6, 12, 2)
     ->Unit(benchmark::kMillisecond);
 
+// The window's press less what it keeps for saving (the recorded path, the picture held): the
+// cost of keeping the press is the difference to collapsed/canvas.
+void BM_FormUnrecorded(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    TFrostellenForm& f = form();
+    for (auto _ : state) {
+        FixedWindow window(f.windowGeometry(), depth, f.Canvas());
+        drawPress(window, Drawing::collapsed);
+        benchmark::DoNotOptimize(f.picture().constBits());
+    }
+    perReferenceLine(state, depth);
+}
+BENCHMARK(BM_FormUnrecorded)
+    ->Name("collapsed/canvas-unrecorded")
+    ->DenseRange(6, 12, 2)
+    ->Unit(benchmark::kMillisecond);
+
 // Collects each benchmark's median wall time for the closing table.
 class TableReporter : public benchmark::ConsoleReporter {
 public:

@@ -1,12 +1,64 @@
 #include "TraceArguments.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
+#include <vector>
 
 namespace frostelle {
 namespace {
 
     constexpr int maximumDepth = 12;
+
+    enum class Option {
+        depth,
+        client,
+        outer,
+        panel,
+        collapsed,
+        everyCall,
+        summary,
+        png,
+        output,
+        help,
+        version,
+    };
+
+    struct OptionSpec {
+        Option option;
+        std::string_view name;
+        std::string_view shortName; // empty: none
+        std::string_view value; // empty: the option takes no value
+        std::string_view meaning; // a '\n' continues on the next line of the help
+    };
+
+    // Every option, in the order --help lists them.
+    // clang-format off
+    constexpr std::array options {
+        OptionSpec { Option::depth, "--depth", "", "D", "depth of the snowflake, 0 to 12; required" },
+        OptionSpec { Option::client, "--client", "", "WxH", "client area of the window; default 727x580" },
+        OptionSpec { Option::outer, "--outer", "", "WxH", "outer size of the window, frame included; default the client\nsize plus the default window's frame of 8x39 (735x619)" },
+        OptionSpec { Option::panel, "--panel", "", "N", "width of the panel at the left; default 65" },
+        OptionSpec { Option::collapsed, "--collapsed", "", "", "draw as the window does, leaving out each LineTo that repeats\nthe point before it; default for --png and --output" },
+        OptionSpec { Option::everyCall, "--every-call", "", "", "draw every LineTo of the recursion; default for the listing" },
+        OptionSpec { Option::summary, "--summary", "", "", "print the number of calls of each kind, the final point as hex\nfloats and the FNV-1a hash of the listing instead of the listing" },
+        OptionSpec { Option::png, "--png", "", "FILE", "paint the whole client area into the PNG file FILE" },
+        OptionSpec { Option::output, "--output", "-o", "FILE", "write the drawing area, as the window's \"Bild speichern\" does,\ninto FILE; its extension chooses the format: .png, .ppm, .bmp\nor .svg" },
+        OptionSpec { Option::help, "--help", "-h", "", "print this help and exit" },
+        OptionSpec { Option::version, "--version", "", "", "print the version and exit" },
+    };
+    // clang-format on
+
+    constexpr std::array<std::string_view, 4> outputExtensions { "png", "ppm", "bmp", "svg" };
+
+    const OptionSpec* findOption(std::string_view argument)
+    {
+        const auto found = std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) {
+            return argument == o.name || (!o.shortName.empty() && argument == o.shortName);
+        });
+        return found == options.end() ? nullptr : &*found;
+    }
 
     // The user's text as it goes into an error message: control characters written as \xNN, so
     // that the message stays one line whatever was typed.
@@ -71,65 +123,136 @@ namespace {
         return PixelSize { *width, *height };
     }
 
+    // The extension of a file name's last part, in lower case; empty when it has none.
+    std::string extension(std::string_view path)
+    {
+        const auto slash = path.rfind('/');
+        const std::string_view name
+            = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        const auto dot = name.rfind('.');
+        if (dot == std::string_view::npos || dot == 0)
+            return {};
+        std::string suffix(name.substr(dot + 1));
+        for (char& c : suffix)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return suffix;
+    }
+
+    std::optional<std::string> fileName(
+        std::string_view option, std::string_view value, std::string& error)
+    {
+        if (value.empty()) {
+            error = std::string(option) + " needs a file name";
+            return std::nullopt;
+        }
+        return std::string(value);
+    }
+
 } // namespace
 
 TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
 {
     TraceArguments result;
-    TraceOptions options;
+    TraceOptions parsed;
     bool haveDepth = false;
+    bool haveOuter = false;
+    std::optional<Drawing> drawing;
+    std::string_view drawingOption;
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view option = arguments[i];
-        if (option == "--help" || option == "-h") {
+        const OptionSpec* spec = findOption(arguments[i]);
+        if (!spec) {
+            result.error = "unknown option '" + printable(arguments[i]) + "'";
+            return result;
+        }
+        std::string_view value;
+        if (!spec->value.empty()) {
+            if (i + 1 == arguments.size()) {
+                result.error = std::string(spec->name) + " needs a value";
+                return result;
+            }
+            value = arguments[++i];
+        }
+        std::string& error = result.error;
+
+        switch (spec->option) {
+        case Option::help:
             result.help = true;
             return result;
-        }
-        if (option == "--summary") {
-            options.summary = true;
-            continue;
-        }
-        if (option == "--collapsed") {
-            options.drawing = Drawing::collapsed;
-            continue;
-        }
-        if (option != "--depth" && option != "--client" && option != "--outer"
-            && option != "--panel" && option != "--png") {
-            result.error = "unknown option '" + printable(option) + "'";
+        case Option::version:
+            result.version = true;
             return result;
-        }
-        if (i + 1 == arguments.size()) {
-            result.error = std::string(option) + " needs a value";
-            return result;
-        }
-        const std::string_view value = arguments[++i];
-
-        if (option == "--depth") {
-            const auto depth = parseCount(option, value, result.error);
+        case Option::depth: {
+            const auto depth = parseCount(spec->name, value, error);
             if (!depth)
                 return result;
             if (*depth > maximumDepth) {
-                result.error = "--depth: " + printable(value) + " is outside 0..12";
+                error = "--depth: " + printable(value) + " is outside 0..12";
                 return result;
             }
-            options.depth = *depth;
+            parsed.depth = *depth;
             haveDepth = true;
-        } else if (option == "--panel") {
-            const auto panel = parseCount(option, value, result.error);
-            if (!panel)
-                return result;
-            options.window.panel = *panel;
-        } else if (option == "--png") {
-            if (value.empty()) {
-                result.error = "--png needs a file name";
-                return result;
-            }
-            options.png = value;
-        } else {
-            const auto size = parseSize(option, value, result.error);
+            break;
+        }
+        case Option::client: {
+            const auto size = parseSize(spec->name, value, error);
             if (!size)
                 return result;
-            (option == "--client" ? options.window.client : options.window.outer) = *size;
+            parsed.window.client = *size;
+            break;
+        }
+        case Option::outer: {
+            const auto size = parseSize(spec->name, value, error);
+            if (!size)
+                return result;
+            parsed.window.outer = *size;
+            haveOuter = true;
+            break;
+        }
+        case Option::panel: {
+            const auto panel = parseCount(spec->name, value, error);
+            if (!panel)
+                return result;
+            parsed.window.panel = *panel;
+            break;
+        }
+        case Option::collapsed:
+        case Option::everyCall: {
+            const Drawing chosen
+                = spec->option == Option::collapsed ? Drawing::collapsed : Drawing::everyCall;
+            if (drawing && *drawing != chosen) {
+                error = std::string(drawingOption) + " and " + std::string(spec->name)
+                    + " exclude each other";
+                return result;
+            }
+            drawing = chosen;
+            drawingOption = spec->name;
+            break;
+        }
+        case Option::summary:
+            parsed.summary = true;
+            break;
+        case Option::png: {
+            const auto name = fileName(spec->name, value, error);
+            if (!name)
+                return result;
+            parsed.png = *name;
+            break;
+        }
+        case Option::output: {
+            const auto name = fileName(spec->name, value, error);
+            if (!name)
+                return result;
+            const std::string suffix = extension(*name);
+            if (std::find(outputExtensions.begin(), outputExtensions.end(), suffix)
+                == outputExtensions.end()) {
+                error = "--output: '" + printable(*name)
+                    + "' has no known extension (.png, .ppm, .bmp or .svg)";
+                return result;
+            }
+            parsed.output = *name;
+            break;
+        }
         }
     }
 
@@ -137,12 +260,69 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
         result.error = "--depth is required";
         return result;
     }
-    if (options.summary && !options.png.empty()) {
-        result.error = "--summary and --png exclude each other";
+    // At most one of the three outputs besides the listing.
+    std::vector<std::string_view> outputs;
+    if (parsed.summary)
+        outputs.push_back("--summary");
+    if (!parsed.png.empty())
+        outputs.push_back("--png");
+    if (!parsed.output.empty())
+        outputs.push_back("--output");
+    if (outputs.size() > 1) {
+        result.error
+            = std::string(outputs[0]) + " and " + std::string(outputs[1]) + " exclude each other";
         return result;
     }
-    result.options = options;
+    if (!parsed.output.empty() && drawing == Drawing::everyCall) {
+        result.error
+            = "--every-call and --output exclude each other: --output draws as the window does";
+        return result;
+    }
+    if (!haveOuter) {
+        const std::int64_t width = std::int64_t(parsed.window.client.width) + defaultFrame.width;
+        const std::int64_t height = std::int64_t(parsed.window.client.height) + defaultFrame.height;
+        constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
+        if (width > largest || height > largest) {
+            result.error = "--client: no room for the default frame of 8x39 round it; give --outer";
+            return result;
+        }
+        parsed.window.outer = { std::int32_t(width), std::int32_t(height) };
+    }
+    const bool picture = !parsed.png.empty() || !parsed.output.empty();
+    parsed.drawing = drawing.value_or(picture ? Drawing::collapsed : Drawing::everyCall);
+    result.options = parsed;
     return result;
+}
+
+std::string traceHelp()
+{
+    std::string text(traceUsage);
+    text += "\n       frostelle-trace --help | --version\n\n"
+            "Draws one press of \"Zeichnen\" of the Frostelle window without a window. Prints\n"
+            "every canvas call of the press, one a line (Rectangle(0, 0, 735, 619),\n"
+            "MoveTo(150, 146), LineTo(314, 146), ...), or a summary of them, or paints the\n"
+            "press into a picture file.\n\nOptions:\n";
+    constexpr std::size_t column = 23;
+    for (const OptionSpec& spec : options) {
+        std::string left = "  ";
+        if (!spec.shortName.empty())
+            left += std::string(spec.shortName) + ", ";
+        left += spec.name;
+        if (!spec.value.empty())
+            left += " " + std::string(spec.value);
+        left.resize(std::max(column, left.size() + 2), ' ');
+        text += left;
+        for (const char c : spec.meaning) {
+            if (c == '\n')
+                text += "\n" + std::string(column, ' ');
+            else
+                text += c;
+        }
+        text += '\n';
+    }
+    text += "\nExit status: 0 when done, 1 when the output could not be written or the\n"
+            "picture could not be made, 2 for bad arguments.\n";
+    return text;
 }
 
 } // namespace frostelle

@@ -16,23 +16,33 @@ namespace frostelle {
 struct TraceOptions {
     int depth = 0;
     WindowGeometry window;
+    // The reference drawing for the listing, the window's fast one for pictures, unless asked.
     Drawing drawing = Drawing::everyCall;
     bool summary = false;
-    std::string png; // empty: print the calls instead of painting them
+    std::string png; // the whole client area into this PNG file
+    std::string output; // the drawing area into this file, as the window saves it
 };
 
 struct TraceArguments {
-    std::optional<TraceOptions> options; // empty on an error or after --help
+    std::optional<TraceOptions> options; // empty on an error, after --help or --version
     std::string error; // one line naming the problem
     bool help = false;
+    bool version = false;
 };
 
 inline constexpr std::string_view traceUsage
     = "usage: frostelle-trace --depth D [--client WxH] [--outer WxH] [--panel N] "
-      "[--collapsed] [--summary | --png FILE]";
+      "[--collapsed | --every-call] [--summary | --png FILE | --output FILE]";
+
+// The frame the default window has round its client area (735x619 round 727x580): the outer size
+// when only the client size is given.
+inline constexpr PixelSize defaultFrame { 8, 39 };
 
 // Reads the arguments after the program name. Never throws; anything malformed comes back as
 // an error message.
 TraceArguments parseTraceArguments(std::span<const std::string_view> arguments);
+
+// What --help prints: the usage line, every option with its meaning and default, the exit codes.
+std::string traceHelp();
 
 } // namespace frostelle

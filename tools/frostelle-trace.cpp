@@ -1,17 +1,22 @@
 // frostelle-trace: the drawing without a window. Prints every canvas call of one press of
-// "Zeichnen" for the given window sizes, or a summary of them, or paints them into a PNG.
+// "Zeichnen" for the given window sizes, or a summary of them, or paints them into a picture.
 
 #include "CallPrinter.h"
 #include "DrawingState.h"
 #include "FixedWindow.h"
+#include "FrostelleVersion.h"
+#include "PictureExport.h"
 #include "PressPainting.h"
 #include "TraceArguments.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,17 +46,44 @@ int printCalls(const TraceOptions& options)
     return 0;
 }
 
-int paintCalls(const TraceOptions& options, char* program)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char* argv[] = { program, nullptr };
-    const QApplication application(argc, argv);
+// Qt's platform start-up asks for the user's runtime folder and warns when XDG_RUNTIME_DIR is
+// not set (under cron, sudo or a bare ssh). A private one, gone afterwards, keeps stderr for
+// real errors; one that is set is used as it is.
+class RuntimeFolder {
+public:
+    RuntimeFolder()
+    {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            return;
+        std::string pattern = QDir::tempPath().toStdString() + "/frostelle-trace-XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            path_ = QString::fromStdString(pattern);
+            qputenv("XDG_RUNTIME_DIR", pattern.c_str());
+        }
+    }
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+    ~RuntimeFolder()
+    {
+        if (!path_.isEmpty())
+            QDir(path_).removeRecursively();
+    }
 
+private:
+    QString path_;
+};
+
+void complainAboutSize(const TraceOptions& options)
+{
+    std::fprintf(stderr, "frostelle-trace: cannot make a picture of %dx%d pixels\n",
+        options.window.client.width, options.window.client.height);
+}
+
+int paintClient(const TraceOptions& options)
+{
     const QImage image = paintPress(options.window, options.depth, options.drawing);
     if (image.isNull()) {
-        std::fprintf(stderr, "frostelle-trace: cannot make a picture of %dx%d pixels\n",
-            options.window.client.width, options.window.client.height);
+        complainAboutSize(options);
         return 1;
     }
     if (!image.save(QString::fromLocal8Bit(options.png.c_str()), "PNG")) {
@@ -61,6 +93,62 @@ int paintCalls(const TraceOptions& options, char* program)
     return 0;
 }
 
+const char* describe(WriteFailure::Kind kind)
+{
+    switch (kind) {
+    case WriteFailure::Kind::folderMissing:
+        return "its folder does not exist";
+    case WriteFailure::Kind::notAFile:
+        return "it is not a plain file";
+    case WriteFailure::Kind::cannotCreate:
+        return "no file can be made in its folder";
+    case WriteFailure::Kind::cannotWrite:
+        return "writing it failed";
+    case WriteFailure::Kind::cannotReplace:
+        return "the finished file could not take its place";
+    case WriteFailure::Kind::nothingToWrite:
+        break;
+    }
+    return "there is nothing to write";
+}
+
+int writeDrawingArea(const TraceOptions& options)
+{
+    const PressPicture press = recordPress(options.window, options.depth);
+    if (press.client.isNull()) {
+        complainAboutSize(options);
+        return 1;
+    }
+    if (press.isEmpty()) {
+        std::fprintf(stderr,
+            "frostelle-trace: the client area of %dx%d leaves no drawing area right of a panel of "
+            "%d\n",
+            options.window.client.width, options.window.client.height, options.window.panel);
+        return 1;
+    }
+    const QString path = QString::fromLocal8Bit(options.output.c_str());
+    const auto failure = writePicture(press, path, *formatOfFileName(path));
+    if (failure) {
+        const std::string detail = failure->detail.isEmpty()
+            ? std::string()
+            : " (" + failure->detail.toStdString() + ")";
+        std::fprintf(stderr, "frostelle-trace: could not write %s: %s%s\n", options.output.c_str(),
+            describe(failure->kind), detail.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int paintPicture(const TraceOptions& options, char* program)
+{
+    const RuntimeFolder runtime;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char* argv[] = { program, nullptr };
+    const QApplication application(argc, argv);
+    return options.output.empty() ? paintClient(options) : writeDrawingArea(options);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,15 +156,19 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const TraceArguments parsed = parseTraceArguments(arguments);
     if (parsed.help) {
-        std::printf("%.*s\n", int(traceUsage.size()), traceUsage.data());
-        return 0;
+        std::fputs(traceHelp().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (parsed.version) {
+        std::printf("frostelle-trace %s\n", FROSTELLE_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (!parsed.options) {
         std::fprintf(stderr, "frostelle-trace: %s\n%.*s\n", parsed.error.c_str(),
             int(traceUsage.size()), traceUsage.data());
         return 2;
     }
-    if (!parsed.options->png.empty())
-        return paintCalls(*parsed.options, argv[0]);
+    if (!parsed.options->png.empty() || !parsed.options->output.empty())
+        return paintPicture(*parsed.options, argv[0]);
     return printCalls(*parsed.options);
 }

@@ -1,11 +1,14 @@
 // Frostelle: draws the Koch snowflake to the depth the user picks.
 
 #include "ApplicationIcon.h"
+#include "CommandLine.h"
 #include "FrostellenUnit.h"
 #include "TApplication.h"
 
 int main(int argc, char** argv)
 {
+    if (const auto answered = frostelle::answerCommandLine(argc, argv))
+        return *answered;
     frostelle::TApplication Application(argc, argv);
     Application.Initialize();
     frostelle::identifyApplication();

@@ -1,11 +1,17 @@
 #include "FrostellenUnit.h"
 
 #include "FixedWindow.h"
+#include "PictureMenu.h"
 #include "Press.h"
+#include "PathRecorder.h"
 #include "TSpinEdit.h"
 #include "ui_FrostellenUnit.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+
 #include <algorithm>
+#include <cstddef>
 
 namespace frostelle {
 
@@ -18,6 +24,9 @@ TFrostellenForm::TFrostellenForm(QWidget* parent)
     ui_->setupUi(this);
     // A label sizes itself to its caption in the font the desktop gives it.
     ui_->Label1->adjustSize();
+    pictureMenu_ = new PictureMenu(this, lastPress_);
+    connect(pictureMenu_->menuKeyAction(), &QAction::triggered, this,
+        [this] { pictureMenu_->popup(mapToGlobal(keyboardMenuPoint())); });
 }
 
 TFrostellenForm::~TFrostellenForm() = default;
@@ -40,14 +49,44 @@ void TFrostellenForm::ZeichnenButtonClick()
 {
     // The exact drawing of Move, less the LineTo calls that would repeat the pen's own pixel:
     // the same picture in milliseconds instead of seconds at depth 12.
-    FixedWindow window(windowGeometry(), depth(), Canvas());
+    // The press is kept for saving: its path recorded on the way, its picture shared with the
+    // surface. The old picture is let go of first, or painting the new one would copy it.
+    lastPress_.client = QImage();
+    lastPress_.geometry = windowGeometry();
+    lastPress_.depth = depth();
+    lastPress_.color = Color();
+    // Most of the points a press keeps, so that the vector seldom grows mid-press.
+    lastPress_.path.reserve((std::size_t(3) << (2 * std::min(lastPress_.depth, 7))) + 1);
+    PathRecorder canvas(Canvas(), lastPress_.path);
+    FixedWindow window(lastPress_.geometry, lastPress_.depth, canvas);
     drawPress(window, Drawing::collapsed);
+    lastPress_.client = picture();
+    pictureMenu_->pressChanged();
 }
 
 void TFrostellenForm::Move(int Depth, TVector Step)
 {
     FixedWindow window(windowGeometry(), depth(), Canvas());
     frostelle::Move(window, Depth, Step);
+}
+
+void TFrostellenForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu belongs to the drawing area; the panel and its controls are not part of it.
+    if (event->reason() == QContextMenuEvent::Mouse && childAt(event->pos())) {
+        event->ignore();
+        return;
+    }
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse
+        ? event->globalPos()
+        : mapToGlobal(keyboardMenuPoint());
+    pictureMenu_->popup(at);
+}
+
+QPoint TFrostellenForm::keyboardMenuPoint() const
+{
+    const int left = ui_->Panel->geometry().right() + 1;
+    return QRect(left, 0, std::max(1, width() - left), std::max(1, height())).center();
 }
 
 } // namespace frostelle

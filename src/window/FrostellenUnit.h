@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PressPicture.h"
 #include "TForm.h"
 #include "TVector.h"
 #include "WindowGeometry.h"
@@ -11,6 +12,8 @@ class TFrostellenForm;
 }
 
 namespace frostelle {
+
+class PictureMenu;
 
 // The main window: the depth control and the draw button on a panel at the left, the snowflake
 // in the rest. Its layout, captions and the binding of the button to ZeichnenButtonClick come
@@ -35,8 +38,20 @@ public:
     // The depth control's value, held to its range.
     int depth() const;
 
+    // The last press as drawn, for saving and copying; empty before the first one.
+    const PressPicture& lastPress() const { return lastPress_; }
+    PictureMenu* pictureMenu() const { return pictureMenu_; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    // Where the menu opens from the keyboard: the middle of the drawing area.
+    QPoint keyboardMenuPoint() const;
+
     std::unique_ptr<Ui::TFrostellenForm> ui_;
+    PressPicture lastPress_;
+    PictureMenu* pictureMenu_;
 };
 
 // The one main form, owned by the application object.

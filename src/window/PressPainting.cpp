@@ -2,6 +2,7 @@
 
 #include "ClientSurface.h"
 #include "FixedWindow.h"
+#include "PathRecorder.h"
 #include "TForm.h"
 
 namespace frostelle {
@@ -16,6 +17,21 @@ QImage paintPress(const WindowGeometry& window, int depth, Drawing drawing)
     FixedWindow press(window, depth, surface.canvas());
     drawPress(press, drawing);
     return surface.picture();
+}
+
+PressPicture recordPress(const WindowGeometry& window, int depth)
+{
+    PressPicture press { window, depth, TForm::buttonFace(), {}, {} };
+    ClientSurface surface(press.color);
+    surface.resize(QSize(window.client.width, window.client.height));
+    if (surface.picture().isNull())
+        return press;
+    surface.setControls(QRegion(0, 0, window.panel, window.client.height));
+    PathRecorder canvas(surface.canvas(), press.path);
+    FixedWindow recorded(window, depth, canvas);
+    drawPress(recorded, Drawing::collapsed);
+    press.client = surface.picture();
+    return press;
 }
 
 } // namespace frostelle

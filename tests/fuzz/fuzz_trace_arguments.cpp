@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (o.depth < 0 || o.depth > 12 || w.client.width < 0 || w.client.height < 0
             || w.outer.width < 0 || w.outer.height < 0 || w.panel < 0 || !parsed.error.empty())
             std::abort();
-    } else if (!parsed.help
+    } else if (!parsed.help && !parsed.version
         && (parsed.error.empty() || parsed.error.find('\n') != std::string::npos)) {
         std::abort();
     }

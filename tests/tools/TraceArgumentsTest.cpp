@@ -33,6 +33,51 @@ namespace {
         EXPECT_EQ(parsed.options->drawing, Drawing::collapsed);
     }
 
+    TEST(TraceArgumentsTest, ClientAloneGetsTheDefaultFrame)
+    {
+        const auto parsed = parse({ "--depth", "1", "--client", "1000x800" });
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->window.outer, (PixelSize { 1008, 839 }));
+        const auto given = parse({ "--depth", "1", "--outer", "50x60", "--client", "1000x800" });
+        ASSERT_TRUE(given.options) << given.error;
+        EXPECT_EQ(given.options->window.outer, (PixelSize { 50, 60 }));
+    }
+
+    struct DrawingCase {
+        std::vector<std::string_view> arguments;
+        Drawing drawing;
+    };
+
+    // The listing is the reference unless asked; pictures are drawn as the window draws them.
+    TEST(TraceArgumentsTest, DrawingFollowsTheOutput)
+    {
+        // clang-format off
+        const DrawingCase cases[] = {
+            { { "--depth", "2" }, Drawing::everyCall },
+            { { "--depth", "2", "--collapsed" }, Drawing::collapsed },
+            { { "--depth", "2", "--png", "a.png" }, Drawing::collapsed },
+            { { "--depth", "2", "--png", "a.png", "--every-call" }, Drawing::everyCall },
+            { { "--depth", "2", "-o", "a.svg" }, Drawing::collapsed },
+            { { "--depth", "2", "--output", "a.bmp", "--collapsed" }, Drawing::collapsed },
+        };
+        // clang-format on
+        for (const DrawingCase& c : cases) {
+            const auto parsed = parse(c.arguments);
+            ASSERT_TRUE(parsed.options) << parsed.error;
+            EXPECT_EQ(parsed.options->drawing, c.drawing) << c.arguments.back();
+        }
+    }
+
+    TEST(TraceArgumentsTest, OutputTakesTheKnownExtensionsInAnyCase)
+    {
+        for (const std::string_view name : { "a.png", "b.PPM", "dir.d/c.bmp", "./d.Svg" }) {
+            const auto parsed = parse({ "--depth", "0", "-o", name });
+            ASSERT_TRUE(parsed.options) << parsed.error;
+            EXPECT_EQ(parsed.options->output, name);
+            EXPECT_TRUE(parsed.options->png.empty());
+        }
+    }
+
     struct BadArguments {
         std::vector<std::string_view> arguments;
         std::string_view error;
@@ -68,13 +113,57 @@ namespace {
             BadArguments { { "--depth", "1", "--panel", "+5" }, "--panel: '+5' is not a number" },
             BadArguments { { "--depth", "1", "--png", "" }, "--png needs a file name" },
             BadArguments { { "--\n" }, "unknown option '--\\x0a'" },
+            BadArguments { { "--depth", "1", "-o" }, "--output needs a value" },
+            BadArguments { { "--depth", "1", "-o", "" }, "--output needs a file name" },
+            BadArguments { { "--depth", "1", "-o", "bild.jpg" },
+                "--output: 'bild.jpg' has no known extension (.png, .ppm, .bmp or .svg)" },
+            BadArguments { { "--depth", "1", "-o", "png" },
+                "--output: 'png' has no known extension (.png, .ppm, .bmp or .svg)" },
+            BadArguments { { "--depth", "1", "-o", "dir.svg/bild" },
+                "--output: 'dir.svg/bild' has no known extension (.png, .ppm, .bmp or .svg)" },
+            BadArguments { { "--depth", "1", "-o", "a.png", "--png", "b.png" },
+                "--png and --output exclude each other" },
+            BadArguments { { "--depth", "1", "--summary", "-o", "a.png" },
+                "--summary and --output exclude each other" },
+            BadArguments { { "--depth", "1", "--summary", "--png", "a.png" },
+                "--summary and --png exclude each other" },
+            BadArguments { { "--depth", "1", "-o", "a.png", "--every-call" },
+                "--every-call and --output exclude each other: --output draws as the window does" },
+            BadArguments { { "--depth", "1", "--collapsed", "--every-call" },
+                "--collapsed and --every-call exclude each other" },
+            BadArguments { { "--depth", "1", "--client", "2147483640x5" },
+                "--client: no room for the default frame of 8x39 round it; give --outer" },
             BadArguments { { "--depth", "1\x1b[2J" }, "--depth: '1\\x1b[2J' is not a number" }));
 
-    TEST(TraceArgumentsTest, HelpIsNotAnError)
+    TEST(TraceArgumentsTest, HelpAndVersionAreNotErrors)
     {
-        const auto parsed = parse({ "--help" });
-        EXPECT_TRUE(parsed.help);
+        for (const std::string_view help : { "--help", "-h" }) {
+            const auto parsed = parse({ "--depth", "1", help, "--bogus" });
+            EXPECT_TRUE(parsed.help);
+            EXPECT_TRUE(parsed.error.empty());
+        }
+        const auto parsed = parse({ "--version" });
+        EXPECT_TRUE(parsed.version);
+        EXPECT_FALSE(parsed.help);
         EXPECT_TRUE(parsed.error.empty());
+    }
+
+    // Every option is in the help with a meaning, and every value-taking one with its value.
+    TEST(TraceArgumentsTest, HelpNamesEveryOption)
+    {
+        const std::string help = traceHelp();
+        // clang-format off
+        for (const std::string_view line : {
+                 "  --depth D ", "  --client WxH ", "  --outer WxH ", "  --panel N ",
+                 "  --collapsed ", "  --every-call ", "  --summary ", "  --png FILE ",
+                 "  -o, --output FILE ", "  -h, --help ", "  --version " }) {
+            // clang-format on
+            EXPECT_NE(help.find("\n" + std::string(line)), std::string::npos) << line;
+        }
+        EXPECT_EQ(help.rfind(traceUsage, 0), 0u);
+        EXPECT_NE(help.find("default 727x580"), std::string::npos);
+        EXPECT_NE(help.find("8x39"), std::string::npos);
+        EXPECT_NE(help.find("Exit status"), std::string::npos);
     }
 
 } // namespace

@@ -2,6 +2,7 @@
 # frostelle-trace as a user meets it: the worked example windows, the summary, the error paths.
 set -u
 trace=$1
+version=${2:-}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -76,6 +77,81 @@ expect_error "--panel: '4294967296' is not a 32-bit integer" --depth 0 --panel 4
 
 if [ -w /dev/full ]; then
     "$trace" --depth 3 >/dev/full 2>/dev/null && fail "a failed write is reported as success"
+fi
+
+# Pictures and the options that answer at once: exit status, a pattern that stderr must match
+# (empty: stderr stays empty, also without XDG_RUNTIME_DIR) and the arguments; @ stands for a
+# temporary folder.
+out=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-trace.XXXXXX")
+trap 'rm -rf "$out"' EXIT
+ln -s /dev/full "$out/full.png" # a device behind a picture's name stays a device
+while IFS='|' read -r status pattern arguments; do
+    [ -z "$status" ] && continue
+    read -ra words <<<"${arguments//@/$out}"
+    env -u XDG_RUNTIME_DIR "$trace" "${words[@]}" >"$out/stdout" 2>"$out/stderr"
+    actual=$?
+    [ "$actual" -eq "$status" ] || fail "$arguments: exit status $actual, expected $status"
+    if [ -z "$pattern" ]; then
+        [ -s "$out/stderr" ] && fail "$arguments: stderr: $(cat "$out/stderr")"
+    else
+        # One line naming the problem; bad arguments add the usage line.
+        lines=1
+        [ "$status" -eq 2 ] && lines=2
+        [ "$(wc -l <"$out/stderr")" -eq "$lines" ] \
+            && head -n1 "$out/stderr" | grep -qF -- "${pattern//@/$out}" \
+            && head -n1 "$out/stderr" | grep -q '^frostelle-trace: ' \
+            || fail "$arguments: stderr: $(cat "$out/stderr")"
+    fi
+done <<'TABLE'
+0||--help
+0||--version
+0||-h
+0||--depth 3 -o @/a.png
+0||--depth 3 --output @/a.PPM
+0||--depth 3 -o @/a.bmp
+0||--depth 3 -o @/a.svg
+0||--depth 3 --png @/whole.png
+0||--depth 3 --png @/every.png --every-call
+0||--depth 3 --client 300x200 -o @/small.png
+2|'@/a.jpg' has no known extension|--depth 3 -o @/a.jpg
+2|--output needs a value|--depth 3 -o
+2|--png and --output exclude each other|--depth 3 -o @/b.png --png @/c.png
+2|--every-call and --output exclude each other|--depth 3 -o @/b.png --every-call
+2|--collapsed and --every-call exclude each other|--depth 3 --collapsed --every-call
+2|no room for the default frame|--depth 3 --client 2147483647x5
+1|could not write @/missing/a.png: its folder does not exist|--depth 3 -o @/missing/a.png
+1|could not write @/full.png: it is not a plain file|--depth 3 -o @/full.png
+1|leaves no drawing area|--depth 3 --client 60x100 -o @/none.png
+TABLE
+
+# What the pictures hold: the drawing area of the client area, in every format the same pixels;
+# the whole client area from --png, the same whether drawn fast or with every call.
+[ -c /dev/full ] || fail "/dev/full is no longer a device"
+[ "$(identify -format '%wx%h' "$out/a.png")" = 662x580 ] || fail "-o writes the 662x580 drawing area"
+[ "$(identify -format '%wx%h' "$out/small.png")" = 235x200 ] || fail "-o follows --client"
+[ "$(identify -format '%wx%h' "$out/whole.png")" = 727x580 ] || fail "--png writes the whole client area"
+for other in a.PPM a.bmp; do
+    [ "$(compare -metric AE "$out/a.png" "$out/$other" null: 2>&1)" = 0 ] || fail "$other differs from a.png"
+done
+/usr/bin/convert "$out/whole.png" -crop 662x580+65+0 +repage "$out/cropped.png"
+[ "$(compare -metric AE "$out/a.png" "$out/cropped.png" null: 2>&1)" = 0 ] || fail "-o is --png right of the panel"
+[ "$(compare -metric AE "$out/whole.png" "$out/every.png" null: 2>&1)" = 0 ] || fail "--png fast and --every-call differ"
+if command -v rsvg-convert >/dev/null; then
+    rsvg-convert "$out/a.svg" -o "$out/svg.png" || fail "rsvg-convert cannot read the SVG"
+    [ "$(identify -format '%wx%h' "$out/svg.png")" = 662x580 ] || fail "the SVG is not 662x580"
+fi
+grep -q '<path id="figure" class="figure" d="M' "$out/a.svg" || fail "the SVG has no figure path"
+
+# --client alone: the outer size is the client size plus the default frame.
+[ "$("$trace" --depth 0 --client 1000x800 | head -n1)" = "Rectangle(0, 0, 1008, 839)" ] \
+    || fail "--client without --outer adds the default frame"
+
+# --help lists every option; --version names the project's version.
+for option in --depth --client --outer --panel --collapsed --every-call --summary --png "-o, --output" "-h, --help" --version; do
+    grep -q -- "^  $option " <<<"$("$trace" --help)" || fail "--help does not list $option"
+done
+if [ -n "$version" ]; then
+    [ "$("$trace" --version)" = "frostelle-trace $version" ] || fail "--version: $("$trace" --version)"
 fi
 
 [ "$failures" -eq 0 ] && echo "all trace command line checks passed"

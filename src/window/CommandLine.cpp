@@ -1,0 +1,159 @@
+#include "CommandLine.h"
+
+#include "FrostelleVersion.h"
+
+#include <QByteArray>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace frostelle {
+namespace {
+
+    constexpr const char* help
+        = "usage: frostelle [--help | --version] [Qt's options]\n"
+          "\n"
+          "Draws the Koch snowflake (\"Koch'sche Frostelle\") to a depth of 0 to 12 in a window.\n"
+          "The drawing area's context menu (right mouse button, the Menu key or Shift+F10)\n"
+          "saves the picture as PNG or SVG (\"Bild speichern …\", Ctrl+S), copies it as PNG\n"
+          "(\"Bild kopieren\", Ctrl+Shift+C) and ends the program (\"Beenden\", Ctrl+Q).\n"
+          "\n"
+          "Options:\n"
+          "  -h, --help           print this help and exit\n"
+          "  -v, --version        print the version and exit\n"
+          "  -platform NAME       Qt's platform plugin (xcb, wayland, offscreen, ...);\n"
+          "                       default QT_QPA_PLATFORM, else the desktop's\n"
+          "  -display NAME        the X display; default DISPLAY\n"
+          "Qt's other options (-style, -reverse, ...) work as in every Qt program.\n"
+          "\n"
+          "Exit status: 0 when the window is closed and after --help and --version, 1 when\n"
+          "there is no display to open the window on.\n";
+
+    // What Qt would connect to: -platform and -display on the command line win over the
+    // environment.
+    struct Display {
+        QString platform;
+        QByteArray x11;
+        const char* x11Source = "DISPLAY";
+        QByteArray wayland;
+    };
+
+    Display displayOf(const QStringList& arguments)
+    {
+        Display display { qEnvironmentVariable("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), "DISPLAY",
+            qgetenv("WAYLAND_DISPLAY") };
+        for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+            const QString& option = arguments[i];
+            if (option == u"-platform" || option == u"--platform")
+                display.platform = arguments[i + 1];
+            else if (option == u"-display" || option == u"--display") {
+                display.x11 = arguments[i + 1].toLocal8Bit();
+                display.x11Source = "-display";
+            }
+        }
+        return display;
+    }
+
+    bool x11Reachable(const QByteArray& name)
+    {
+        if (name.isEmpty())
+            return false;
+        xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
+        const bool reachable = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        return reachable;
+    }
+
+    bool waylandReachable(const QByteArray& name)
+    {
+        if (name.isEmpty())
+            return false;
+        const QByteArray path
+            = name.startsWith('/') ? name : qgetenv("XDG_RUNTIME_DIR") + '/' + name;
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= qsizetype(sizeof address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (socket < 0)
+            return false;
+        const bool reachable
+            = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(socket);
+        return reachable;
+    }
+
+    // Empty when the window has somewhere to go; else what to tell the user.
+    QByteArray displayProblem(const Display& display)
+    {
+        const QString platform = display.platform.section(u';', 0, 0).section(u':', 0, 0);
+        const bool tryX11 = platform.isEmpty() || platform == u"xcb";
+        const bool tryWayland = platform.isEmpty() || platform.startsWith(u"wayland");
+        if (!tryX11 && !tryWayland) // offscreen, vnc, eglfs, ...: Qt reports its own problems
+            return {};
+        if (tryX11 && x11Reachable(display.x11))
+            return {};
+        if (tryWayland && waylandReachable(display.wayland))
+            return {};
+
+        QByteArrayList missing;
+        if (tryX11 && !display.x11.isEmpty())
+            missing += "no X display at '" + display.x11 + "' (" + display.x11Source + ")";
+        if (tryWayland && !display.wayland.isEmpty())
+            missing += "no Wayland display at '" + display.wayland + "' (WAYLAND_DISPLAY)";
+        if (missing.isEmpty()) {
+            return tryX11 && tryWayland ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+                : tryX11                ? "no display: DISPLAY is not set"
+                                        : "no display: WAYLAND_DISPLAY is not set";
+        }
+        return "cannot open the window: " + missing.join(" and ");
+    }
+
+} // namespace
+
+std::optional<int> answerCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments += QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    // Qt's own options are single-dash words (-platform, -style); read as letters they would
+    // contain -h or -v.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption helpOption(
+        QStringList { QStringLiteral("h"), QStringLiteral("help") });
+    const QCommandLineOption versionOption(
+        QStringList { QStringLiteral("v"), QStringLiteral("version") });
+    parser.addOption(helpOption);
+    parser.addOption(versionOption);
+    (void)parser.parse(arguments); // anything unknown is Qt's or the window's business
+
+    if (parser.isSet(helpOption)) {
+        std::fputs(help, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("frostelle %s\n", FROSTELLE_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    const QByteArray problem = displayProblem(displayOf(arguments));
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "frostelle: %s\n", problem.constData());
+        return 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace frostelle

@@ -1,0 +1,115 @@
+#include "PictureExport.h"
+
+#include "SvgWriter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace frostelle {
+namespace {
+
+    const char* qtFormatName(PictureFormat format)
+    {
+        switch (format) {
+        case PictureFormat::png:
+            return "png";
+        case PictureFormat::ppm:
+            return "ppm";
+        case PictureFormat::bmp:
+            return "bmp";
+        case PictureFormat::svg:
+            break;
+        }
+        return "svg";
+    }
+
+    WriteFailure::Kind kindOf(QFileDevice::FileError error)
+    {
+        switch (error) {
+        case QFileDevice::OpenError:
+        case QFileDevice::PermissionsError:
+            return WriteFailure::Kind::cannotCreate;
+        case QFileDevice::RenameError:
+            return WriteFailure::Kind::cannotReplace;
+        default:
+            return WriteFailure::Kind::cannotWrite;
+        }
+    }
+
+} // namespace
+
+std::optional<PictureFormat> formatOfFileName(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    for (const PictureFormat format :
+        { PictureFormat::png, PictureFormat::svg, PictureFormat::ppm, PictureFormat::bmp }) {
+        if (suffix == extensionOf(format))
+            return format;
+    }
+    return std::nullopt;
+}
+
+QString extensionOf(PictureFormat format) { return QString::fromLatin1(qtFormatName(format)); }
+
+QImage drawingAreaImage(const PressPicture& press)
+{
+    if (press.isEmpty())
+        return {};
+    return press.client.copy(press.drawingArea());
+}
+
+QByteArray drawingAreaPng(const PressPicture& press)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    drawingAreaImage(press).save(&buffer, "PNG");
+    return bytes;
+}
+
+std::optional<WriteFailure> writePicture(
+    const PressPicture& press, const QString& path, PictureFormat format)
+{
+    if (press.isEmpty())
+        return WriteFailure { WriteFailure::Kind::nothingToWrite, {} };
+    const QFileInfo target(path);
+    if (!target.absoluteDir().exists())
+        return WriteFailure { WriteFailure::Kind::folderMissing, {} };
+    // A temporary file beside a device or a folder would replace it by a plain file on success
+    // (for root even /dev/full), so only plain files, or none, are written.
+    if (target.exists() && !target.isFile())
+        return WriteFailure { WriteFailure::Kind::notAFile, {} };
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return WriteFailure { kindOf(file.error()), file.errorString() };
+
+    bool written = false;
+    QString detail;
+    if (format == PictureFormat::svg) {
+        written = writeSvg(file, press);
+    } else {
+        QImageWriter writer(&file, qtFormatName(format));
+        written = writer.write(drawingAreaImage(press));
+        if (!written)
+            detail = writer.errorString();
+    }
+    // Qt's commit renames the temporary file even when flushing its last buffer failed (a full
+    // disk), which would put a cut-off file in the target's place; so flush and check first.
+    if (written && (!file.flush() || file.error() != QFileDevice::NoError))
+        written = false;
+    if (!written) {
+        if (file.error() != QFileDevice::NoError)
+            detail = file.errorString();
+        file.cancelWriting();
+        return WriteFailure { WriteFailure::Kind::cannotWrite, detail };
+    }
+    if (!file.commit())
+        return WriteFailure { kindOf(file.error()), file.errorString() };
+    return std::nullopt;
+}
+
+} // namespace frostelle

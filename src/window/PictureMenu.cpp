@@ -1,0 +1,175 @@
+#include "PictureMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace frostelle {
+namespace {
+
+    const QString pngFilter = QStringLiteral("PNG-Bild (*.png)");
+    const QString svgFilter = QStringLiteral("SVG-Vektorgrafik (*.svg)");
+
+    QAction* addAction(
+        QWidget* window, const QString& text, const QKeySequence& shortcut, const char* name)
+    {
+        auto* action = new QAction(text, window);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(action);
+        return action;
+    }
+
+    QString quoted(const QString& text) { return u'„' + QDir::toNativeSeparators(text) + u'“'; }
+
+} // namespace
+
+PictureMenu::PictureMenu(QWidget* window, const PressPicture& press)
+    : QObject(window)
+    , window_(window)
+    , press_(press)
+    , menu_(new QMenu(window))
+    , save_(addAction(window, QStringLiteral("Bild speichern …"),
+          QKeySequence(Qt::CTRL | Qt::Key_S), "saveAction"))
+    , copy_(addAction(window, QStringLiteral("Bild kopieren"),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), "copyAction"))
+    , quit_(addAction(
+          window, QStringLiteral("Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), "quitAction"))
+    , menuKey_(addAction(window, QStringLiteral("Kontextmenü"), QKeySequence(), "menuKeyAction"))
+{
+    menuKey_->setShortcuts({ QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10) });
+    menu_->setObjectName(QStringLiteral("pictureMenu"));
+    menu_->addAction(save_);
+    menu_->addAction(copy_);
+    menu_->addSeparator();
+    menu_->addAction(quit_);
+
+    connect(save_, &QAction::triggered, this, &PictureMenu::save);
+    connect(copy_, &QAction::triggered, this, &PictureMenu::copy);
+    connect(quit_, &QAction::triggered, window, &QWidget::close);
+
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    folder_ = QDir(pictures).exists() ? pictures : QDir::homePath();
+    pressChanged();
+}
+
+void PictureMenu::pressChanged()
+{
+    const bool available = !press_.isEmpty();
+    save_->setEnabled(available);
+    copy_->setEnabled(available);
+}
+
+void PictureMenu::popup(QPoint global) { menu_->popup(global); }
+
+QString PictureMenu::defaultFileName() const
+{
+    return QStringLiteral("frostelle-tiefe-%1.png").arg(press_.depth);
+}
+
+void PictureMenu::save()
+{
+    if (press_.isEmpty())
+        return;
+    QFileDialog dialog(window_, QStringLiteral("Bild speichern"));
+    dialog.setObjectName(QStringLiteral("saveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({ pngFilter, svgFilter });
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setDirectory(folder_);
+    dialog.selectFile(defaultFileName());
+    // Choosing the other filter changes a proposed name's extension with it.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const QString suffix = filter == svgFilter ? QStringLiteral("svg") : QStringLiteral("png");
+        dialog.setDefaultSuffix(suffix);
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty())
+            return;
+        const QFileInfo name(chosen.first());
+        const auto format = formatOfFileName(name.fileName());
+        if (format == PictureFormat::png || format == PictureFormat::svg)
+            dialog.selectFile(name.completeBaseName() + u'.' + suffix);
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+
+    QString path = dialog.selectedFiles().first();
+    // The name's own extension decides; a name without .png or .svg gets the chosen filter's.
+    auto format = formatOfFileName(path);
+    if (format != PictureFormat::png && format != PictureFormat::svg) {
+        format = dialog.selectedNameFilter() == svgFilter ? PictureFormat::svg : PictureFormat::png;
+        path += u'.' + extensionOf(*format);
+    }
+    folder_ = QFileInfo(path).absolutePath();
+    saveTo(path, *format);
+}
+
+bool PictureMenu::saveTo(const QString& path, PictureFormat format)
+{
+    const auto failure = writePicture(press_, path, format);
+    if (!failure)
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Bild speichern"),
+        failureMessage(path, *failure), QMessageBox::Ok, window_);
+    box.setObjectName(QStringLiteral("saveFailedBox"));
+    box.exec();
+    return false;
+}
+
+QString PictureMenu::failureMessage(const QString& path, const WriteFailure& failure)
+{
+    const QFileInfo target(path);
+    const QString detail
+        = failure.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(failure.detail);
+    QString reason;
+    switch (failure.kind) {
+    case WriteFailure::Kind::folderMissing:
+        reason = QStringLiteral("Den Ordner %1 gibt es nicht.").arg(quoted(target.absolutePath()));
+        break;
+    case WriteFailure::Kind::notAFile:
+        reason = QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(quoted(target.filePath()));
+        break;
+    case WriteFailure::Kind::cannotCreate:
+        reason = QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen%2.")
+                     .arg(quoted(target.absolutePath()), detail);
+        break;
+    case WriteFailure::Kind::cannotWrite:
+        reason = QStringLiteral("Die Datei ließ sich nicht vollständig schreiben%1; ist der "
+                                "Datenträger voll?")
+                     .arg(detail);
+        break;
+    case WriteFailure::Kind::cannotReplace:
+        reason = QStringLiteral("Die fertige Datei ließ sich nicht an ihren Platz bringen%1.")
+                     .arg(detail);
+        break;
+    case WriteFailure::Kind::nothingToWrite:
+        reason = QStringLiteral("Es ist noch nichts gezeichnet.");
+        break;
+    }
+    return QStringLiteral("Das Bild konnte nicht als %1 gespeichert werden.\n%2")
+               .arg(quoted(target.filePath()), reason)
+        + QStringLiteral("\nEine vorhandene Datei dieses Namens bleibt, wie sie war.");
+}
+
+void PictureMenu::copy()
+{
+    if (press_.isEmpty())
+        return;
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), drawingAreaPng(press_));
+    data->setImageData(drawingAreaImage(press_));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+} // namespace frostelle

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PictureExport.h"
+#include "PressPicture.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace frostelle {
+
+// What takes the picture out of the window: the drawing area's context menu with "Bild speichern
+// …" (Ctrl+S), "Bild kopieren" (Ctrl+Shift+C, since Ctrl+C copies the depth field's text) and
+// "Beenden" (Ctrl+Q), the shortcuts working anywhere in the window. It saves and copies the
+// window's last press, and stays disabled until there is one.
+class PictureMenu : public QObject {
+    Q_OBJECT
+
+public:
+    PictureMenu(QWidget* window, const PressPicture& press);
+
+    // The press has changed: a new one, or the first.
+    void pressChanged();
+
+    // Opens the menu at a point on the screen.
+    void popup(QPoint global);
+
+    // Asks for a file name in Qt's own file dialog, the same on every desktop, and saves there.
+    void save();
+    // Writes the picture into path; a failure is shown in a message box. True when written.
+    bool saveTo(const QString& path, PictureFormat format);
+    // Puts the picture on the clipboard as PNG.
+    void copy();
+
+    QMenu* menu() const { return menu_; }
+    QAction* saveAction() const { return save_; }
+    QAction* copyAction() const { return copy_; }
+    QAction* quitAction() const { return quit_; }
+    // The keyboard's way to the menu: the Menu key and Shift+F10, from anywhere in the window.
+    QAction* menuKeyAction() const { return menuKey_; }
+
+    // The file name the save dialog proposes, say "frostelle-tiefe-4.png".
+    QString defaultFileName() const;
+    // The message a failed save shows.
+    static QString failureMessage(const QString& path, const WriteFailure& failure);
+
+private:
+    QWidget* window_;
+    const PressPicture& press_;
+    QMenu* menu_;
+    QAction* save_;
+    QAction* copy_;
+    QAction* quit_;
+    QAction* menuKey_;
+    QString folder_; // where the dialog opens: the last folder saved into
+};
+
+} // namespace frostelle

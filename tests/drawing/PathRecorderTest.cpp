@@ -1,0 +1,50 @@
+#include "PathRecorder.h"
+#include "RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace frostelle {
+namespace {
+
+    using test::Call;
+
+    // The recorder passes every call on unchanged and keeps the pen's path: the MoveTo point,
+    // then each LineTo point.
+    TEST(PathRecorderTest, KeepsThePathAndPassesEveryCallOn)
+    {
+        for (const int depth : { 0, 3, 7 }) {
+            const WindowGeometry window { { 500, 420 }, { 508, 459 }, 65 };
+            test::RecordingCanvas inner;
+            std::vector<PixelPoint> path;
+            PathRecorder recorder(inner, path);
+            FixedWindow fixed(window, depth, recorder);
+            drawPress(fixed, Drawing::collapsed);
+
+            EXPECT_EQ(inner.calls, test::recordPress(depth, window, Drawing::collapsed));
+            std::vector<PixelPoint> expected;
+            for (const Call& call : inner.calls) {
+                if (call.kind != Call::Rectangle)
+                    expected.push_back({ call.a, call.b });
+            }
+            EXPECT_EQ(path, expected) << "depth " << depth;
+        }
+    }
+
+    TEST(PathRecorderTest, ANewPressStartsAfreshInTheSameStorage)
+    {
+        test::RecordingCanvas inner;
+        std::vector<PixelPoint> path;
+        PathRecorder recorder(inner, path);
+        FixedWindow deep(WindowGeometry {}, 6, recorder);
+        drawPress(deep, Drawing::collapsed);
+        const PixelPoint* storage = path.data();
+        FixedWindow shallow(WindowGeometry {}, 0, recorder);
+        drawPress(shallow, Drawing::collapsed);
+        EXPECT_EQ(path.size(), 4u); // MoveTo and three LineTo
+        EXPECT_EQ(path.data(), storage);
+    }
+
+} // namespace
+} // namespace frostelle
