@@ -13,15 +13,19 @@
 //    differ by more, the smaller is below 2^-40 of the larger, far under half a float ulp, and
 //    both ways give the larger unchanged. So PenPlus equals a plain float addition.
 //
-// Within one binade [2^e, 2^(e+1)) the floats are the multiples of u = 2^(e-23). If x is such a
-// multiple and s/u is not exactly halfway between integers, then fl(x + s) = x + u * round(s/u)
-// as long as the true sum stays inside the binade. So a whole subtree moves the point by an
-// integer number of ulps, and its partial sums are integers that depend only on the subtree and
-// on e (UlpRange). When every partial position of a subtree lies at least one ulp inside the
-// binade (then each true sum, within u/2 of its rounded result, lies inside too), contains no
-// halfway step, and rounds to the same pixel as the start point in both coordinates, each of its
-// LineTo calls repeats the previous point: the subtree is skipped and the point moved by its
-// exact ulp sum. Everything else is walked leaf by leaf with the very additions of the reference.
+// Within one binade [2^e, 2^(e+1)) the floats are the multiples of u = 2^(e-23), and so is
+// 2^(e+1). Let x be such a multiple, s a step with s/u not exactly halfway between integers, and
+// m = x + u * round(s/u); the true sum x + s lies less than u/2 from m. If 2^e < m < 2^(e+1), the
+// floats within u of the true sum are all multiples of u, so fl(x + s) = m. If m = 2^(e+1), its
+// neighbours 2^(e+1) - u and 2^(e+1) + 2u are both more than u/2 from the true sum: again
+// fl(x + s) = m. But if m = 2^e, the floats below it lie u/2 apart and a true sum in
+// (2^e - u/2, 2^e - u/4) rounds to 2^e - u/2, not to m. So while every partial position stays in
+// (2^e, 2^(e+1)] (the bottom edge excluded, the top edge allowed; mirrored below zero), a whole
+// subtree moves the point by an integer number of ulps, and its partial sums are integers that
+// depend only on the subtree and on e (UlpRange). When a subtree stays so, contains no halfway
+// step, and rounds to the same pixel as the start point in both coordinates, each of its LineTo
+// calls repeats the previous point: the subtree is skipped and the point moved by its exact ulp
+// sum. Everything else is walked leaf by leaf with the very additions of the reference.
 
 #include "CollapsedSnowflake.h"
 
@@ -283,28 +287,35 @@ namespace {
         }
 
         // Where a skipped subtree leaves this coordinate, or false when it cannot be skipped.
+        //
+        // Values whose exponent field names no binade need no test of their own. Zero, and the
+        // subnormals below 2^-127, fall below the bottom edge of the binade [2^-127, 2^-126) that
+        // field 0 stands for here (u = 2^-150). A subtree kept inside that one moves by less than
+        // its width per step, so each of its steps is subnormal too, a multiple of 2^-149 = 2u:
+        // the float sums are exact and equal the ulp sums. Infinity and NaN fail the comparisons
+        // of the inside test.
         bool skipAxis(int axis, int level, std::uint32_t index, bool zero, float value, float& end)
         {
             if (zero && !(value == 0 && std::signbit(value))) {
-                end = value; // v + 0 and v + -0 are v, for any v but -0
+                end = value; // v + 0 and v + -0 are v, for any v but -0 (-0 + 0 is +0)
                 return true;
             }
             const int biased = static_cast<int>((std::bit_cast<std::uint32_t>(value) >> 23) & 0xff);
-            if (biased == 0 || biased == 255)
-                return false;
             const UlpRange& range
                 = tree_.ranges(axis, biased)[static_cast<std::size_t>(level)][index];
             if (!range.usable())
                 return false;
 
             const double ulp = powerOfTwo(biased - 127 - 23);
-            const double inner = powerOfTwo(biased - 127) + ulp; // one ulp inside the binade
-            const double outer = powerOfTwo(biased - 126) - ulp;
+            const double bottom = powerOfTwo(biased - 127) + ulp; // above the binade's lower edge
+            const double top = powerOfTwo(biased - 126); // the upper edge itself is safe
             const double start = value;
+            // The start point counts too: for the pixel test, and a start on the lower edge is
+            // not worth a case of its own.
             const double low = start + ulp * std::min(0, range.low); // exact: at most 26 bits
             const double high = start + ulp * std::max(0, range.high);
             const bool inside
-                = value > 0 ? (low >= inner && high <= outer) : (-high >= inner && -low <= outer);
+                = value > 0 ? (low >= bottom && high <= top) : (-high >= bottom && -low <= top);
             if (!inside
                 || RoundToPixel(static_cast<float>(low)) != RoundToPixel(static_cast<float>(high)))
                 return false;

@@ -45,16 +45,22 @@ template <WindowOperations Window> int StartDrawing(Window& window)
     return depth;
 }
 
+// The three sides of the base triangle from the current point, each turned from the one before;
+// the last stays in Side.
+template <WindowOperations Window> void DrawSides(Window& window, int depth)
+{
+    Move(window, depth, Side);
+    Side = Turn(Side, true);
+    Move(window, depth, Side);
+    Side = Turn(Side, true);
+    Move(window, depth, Side);
+}
+
 // Clears the drawing area and draws the snowflake of the window's depth, as large as fits and
 // centred: one Rectangle, one MoveTo and 3 * 4^depth LineTo calls.
 template <WindowOperations Window> void ZeichnenButtonClick(Window& window)
 {
-    const int depth = StartDrawing(window);
-    Move(window, depth, Side);
-    Side = Turn(Side, true);
-    Move(window, depth, Side);
-    Side = Turn(Side, true);
-    Move(window, depth, Side);
+    DrawSides(window, StartDrawing(window));
 }
 
 } // namespace frostelle
