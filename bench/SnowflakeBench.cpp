@@ -2,14 +2,12 @@
 // that costs nothing (every point folded into a checksum so no work can be dropped), then on the
 // real form's canvas. Ends with a table of medians and ratios.
 
-#include "CollapsedSnowflake.h"
+#include "FixedWindow.h"
 #include "FrostellenUnit.h"
-#include "Snowflake.h"
+#include "Press.h"
 #include "TSpinEdit.h"
-#include "TracedWindow.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
@@ -52,27 +50,22 @@ void perReferenceLine(benchmark::State& state, int depth)
             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <bool collapsed> void BM_Checksum(benchmark::State& state)
+template <Drawing drawing> void BM_Checksum(benchmark::State& state)
 {
     const int depth = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        TraceOptions options; // the window as it first opens
-        options.depth = depth;
         ChecksumCanvas canvas;
-        TracedWindow window(options, canvas);
-        if constexpr (collapsed)
-            ZeichnenButtonClickCollapsed(window);
-        else
-            ZeichnenButtonClick(window);
+        FixedWindow window(WindowGeometry {}, depth, canvas); // the window as it first opens
+        drawPress(window, drawing);
         benchmark::DoNotOptimize(canvas.checksum);
     }
     perReferenceLine(state, depth);
 }
-BENCHMARK(BM_Checksum<false>)
+BENCHMARK(BM_Checksum<Drawing::everyCall>)
     ->Name("recursion/checksum")
     ->DenseRange(6, 12, 1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Checksum<true>)
+BENCHMARK(BM_Checksum<Drawing::collapsed>)
     ->Name("collapsed/checksum")
     ->DenseRange(6, 12, 1)
     ->Unit(benchmark::kMillisecond);
@@ -89,34 +82,29 @@ TFrostellenForm& form()
     return *shown;
 }
 
-template <bool collapsed> void BM_Form(benchmark::State& state)
+template <Drawing drawing> void BM_Form(benchmark::State& state)
 {
     const int depth = static_cast<int>(state.range(0));
     TFrostellenForm& f = form();
     f.findChild<TSpinEdit*>("TiefenSpinEdit")->setValue(depth);
-    // The form's sizes, for the recursion drawing every call on the form's own canvas.
-    TraceOptions options;
-    options.depth = depth;
-    options.client = { f.ClientWidth(), f.ClientHeight() };
-    options.outer = { f.Width(), f.Height() };
-    options.panel = f.findChild<QFrame*>("Panel")->width();
     for (auto _ : state) {
-        if constexpr (collapsed) {
+        if constexpr (drawing == Drawing::collapsed) {
             f.ZeichnenButtonClick();
         } else {
-            TracedWindow window(options, f.Canvas());
-            ZeichnenButtonClick(window);
+            // The recursion drawing every call on the form's own canvas.
+            FixedWindow window(f.windowGeometry(), depth, f.Canvas());
+            drawPress(window, drawing);
         }
         benchmark::DoNotOptimize(f.picture().constBits());
     }
     perReferenceLine(state, depth);
 }
-BENCHMARK(BM_Form<false>)
+BENCHMARK(BM_Form<Drawing::everyCall>)
     ->Name("recursion/canvas")
     ->DenseRange(6, 12, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_Form<true>)
+BENCHMARK(BM_Form<Drawing::collapsed>)
     ->Name("collapsed/canvas")
     ->DenseRange(6, 12, 2)
     ->Unit(benchmark::kMillisecond);

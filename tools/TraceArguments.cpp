@@ -54,7 +54,7 @@ namespace {
         return static_cast<std::int32_t>(value);
     }
 
-    std::optional<WindowSize> parseSize(
+    std::optional<PixelSize> parseSize(
         std::string_view option, std::string_view text, std::string& error)
     {
         const auto cross = text.find('x');
@@ -68,7 +68,7 @@ namespace {
         const auto height = parseCount(option, text.substr(cross + 1), error);
         if (!height)
             return std::nullopt;
-        return WindowSize { *width, *height };
+        return PixelSize { *width, *height };
     }
 
 } // namespace
@@ -90,7 +90,7 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             continue;
         }
         if (option == "--collapsed") {
-            options.collapsed = true;
+            options.drawing = Drawing::collapsed;
             continue;
         }
         if (option != "--depth" && option != "--client" && option != "--outer"
@@ -118,7 +118,7 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             const auto panel = parseCount(option, value, result.error);
             if (!panel)
                 return result;
-            options.panel = *panel;
+            options.window.panel = *panel;
         } else if (option == "--png") {
             if (value.empty()) {
                 result.error = "--png needs a file name";
@@ -129,7 +129,7 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             const auto size = parseSize(option, value, result.error);
             if (!size)
                 return result;
-            (option == "--client" ? options.client : options.outer) = *size;
+            (option == "--client" ? options.window.client : options.window.outer) = *size;
         }
     }
 

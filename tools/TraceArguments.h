@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Press.h"
+#include "WindowGeometry.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,20 +11,13 @@
 
 namespace frostelle {
 
-struct WindowSize {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
-
-// What one run of frostelle-trace draws and how it reports it. The defaults are the window as
-// it first opens: client area 727x580 inside an outer frame of 735x619, panel 65 wide.
+// What one run of frostelle-trace draws and how it reports it. The window defaults to the one
+// that first opens.
 struct TraceOptions {
     int depth = 0;
-    WindowSize client { 727, 580 };
-    WindowSize outer { 735, 619 };
-    std::int32_t panel = 65;
+    WindowGeometry window;
+    Drawing drawing = Drawing::everyCall;
     bool summary = false;
-    bool collapsed = false;
     std::string png; // empty: print the calls instead of painting them
 };
 

@@ -2,12 +2,10 @@
 // "Zeichnen" for the given window sizes, or a summary of them, or paints them into a PNG.
 
 #include "CallPrinter.h"
-#include "CollapsedSnowflake.h"
 #include "DrawingState.h"
+#include "FixedWindow.h"
+#include "PressPainting.h"
 #include "TraceArguments.h"
-#include "TracedWindow.h"
-
-#include "TracePainting.h"
 
 #include <QApplication>
 #include <QImage>
@@ -24,11 +22,8 @@ namespace {
 int printCalls(const TraceOptions& options)
 {
     CallPrinter printer(options.summary ? nullptr : stdout);
-    TracedWindow window(options, printer);
-    if (options.collapsed)
-        ZeichnenButtonClickCollapsed(window);
-    else
-        ZeichnenButtonClick(window);
+    FixedWindow window(options.window, options.depth, printer);
+    drawPress(window, options.drawing);
     if (!printer.flush()) {
         std::fprintf(stderr, "frostelle-trace: could not write the output\n");
         return 1;
@@ -53,10 +48,10 @@ int paintCalls(const TraceOptions& options, char* program)
     char* argv[] = { program, nullptr };
     const QApplication application(argc, argv);
 
-    const QImage image = paintTrace(options);
+    const QImage image = paintPress(options.window, options.depth, options.drawing);
     if (image.isNull()) {
         std::fprintf(stderr, "frostelle-trace: cannot make a picture of %dx%d pixels\n",
-            options.client.width, options.client.height);
+            options.window.client.width, options.window.client.height);
         return 1;
     }
     if (!image.save(QString::fromLocal8Bit(options.png.c_str()), "PNG")) {

@@ -1,6 +1,7 @@
 #include "FrostellenUnit.h"
 
-#include "CollapsedSnowflake.h"
+#include "FixedWindow.h"
+#include "Press.h"
 #include "TSpinEdit.h"
 #include "ui_FrostellenUnit.h"
 
@@ -9,41 +10,6 @@
 namespace frostelle {
 
 TFrostellenForm* FrostellenForm = nullptr;
-
-// The form as the drawing sees it: its sizes, the panel, the depth control and the canvas.
-class TFrostellenForm::Window {
-public:
-    explicit Window(TFrostellenForm& form)
-        : form_(form)
-        , canvas_(form.Canvas())
-    {
-    }
-
-    // The control's own rules keep the depth in range whenever the focus leaves it; a press that
-    // arrives without a focus change (a screen reader's "press" action, say) must not start a
-    // drawing of depth 25, so the depth is held to the range here too.
-    std::int32_t Depth() const
-    {
-        const TSpinEdit& depth = *form_.ui_->TiefenSpinEdit;
-        return std::clamp(depth.Value(), depth.MinValue(), depth.MaxValue());
-    }
-    std::int32_t ClientWidth() const { return form_.ClientWidth(); }
-    std::int32_t ClientHeight() const { return form_.ClientHeight(); }
-    std::int32_t Width() const { return form_.Width(); }
-    std::int32_t Height() const { return form_.Height(); }
-    std::int32_t PanelWidth() const { return form_.ui_->Panel->width(); }
-
-    void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
-    {
-        canvas_.Rectangle(x1, y1, x2, y2);
-    }
-    void MoveTo(std::int32_t x, std::int32_t y) { canvas_.MoveTo(x, y); }
-    void LineTo(std::int32_t x, std::int32_t y) { canvas_.LineTo(x, y); }
-
-private:
-    TFrostellenForm& form_;
-    TCanvas& canvas_;
-};
 
 TFrostellenForm::TFrostellenForm(QWidget* parent)
     : TForm(parent)
@@ -56,17 +22,31 @@ TFrostellenForm::TFrostellenForm(QWidget* parent)
 
 TFrostellenForm::~TFrostellenForm() = default;
 
+WindowGeometry TFrostellenForm::windowGeometry() const
+{
+    return { { ClientWidth(), ClientHeight() }, { Width(), Height() }, ui_->Panel->width() };
+}
+
+int TFrostellenForm::depth() const
+{
+    // The control's own rules keep the depth in range whenever the focus leaves it; a press that
+    // arrives without a focus change (a screen reader's "press" action, say) must not start a
+    // drawing of depth 25, so the depth is held to the range here too.
+    const TSpinEdit& depth = *ui_->TiefenSpinEdit;
+    return std::clamp(depth.Value(), depth.MinValue(), depth.MaxValue());
+}
+
 void TFrostellenForm::ZeichnenButtonClick()
 {
     // The exact drawing of Move, less the LineTo calls that would repeat the pen's own pixel:
     // the same picture in milliseconds instead of seconds at depth 12.
-    Window window(*this);
-    frostelle::ZeichnenButtonClickCollapsed(window);
+    FixedWindow window(windowGeometry(), depth(), Canvas());
+    drawPress(window, Drawing::collapsed);
 }
 
 void TFrostellenForm::Move(int Depth, TVector Step)
 {
-    Window window(*this);
+    FixedWindow window(windowGeometry(), depth(), Canvas());
     frostelle::Move(window, Depth, Step);
 }
 

@@ -2,6 +2,7 @@
 
 #include "TForm.h"
 #include "TVector.h"
+#include "WindowGeometry.h"
 
 #include <memory>
 
@@ -29,9 +30,12 @@ public:
     // One Koch segment from the current point along Step.
     void Move(int Depth, TVector Step);
 
-private:
-    class Window;
+    // What a press reads of the window: its sizes and the panel's width, in the form's pixels.
+    WindowGeometry windowGeometry() const;
+    // The depth control's value, held to its range.
+    int depth() const;
 
+private:
     std::unique_ptr<Ui::TFrostellenForm> ui_;
 };
 

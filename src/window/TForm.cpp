@@ -14,44 +14,39 @@ namespace frostelle {
 
 TForm::TForm(QWidget* parent)
     : QWidget(parent)
-    , color_(buttonFace())
+    , surface_(buttonFace())
     , scrollBar_(new QScrollBar(Qt::Horizontal, this))
 {
     setAttribute(Qt::WA_StaticContents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     scrollBar_->hide();
     connect(scrollBar_, &QScrollBar::valueChanged, this, &TForm::arrangeChildren);
-    canvas_.setOnChange([this] { update(); });
-    setColor(color_);
+    surface_.canvas().setOnChange([this] { update(); });
+    setColor(buttonFace());
 }
 
-TForm::~TForm() { canvas_.finish(); }
+TForm::~TForm() = default;
 
 QColor TForm::buttonFace() { return QApplication::palette().color(QPalette::Button); }
 
 void TForm::setColor(const QColor& color)
 {
-    color_ = color;
     // The canvas's brush always has the form's colour; the children take it as their background.
-    canvas_.setBrushColor(color);
+    surface_.setColor(color);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, color);
     setPalette(colours);
     update();
 }
 
-QImage TForm::picture()
-{
-    canvas_.finish();
-    return surface_;
-}
+QImage TForm::picture() { return surface_.picture(); }
 
 void TForm::paintEvent(QPaintEvent* event)
 {
-    canvas_.finish();
+    const QImage& picture = surface_.picture();
     QPainter painter(this);
-    const QRect area = event->rect() & surface_.rect();
-    painter.drawImage(area, surface_, area);
+    const QRect area = event->rect() & picture.rect();
+    painter.drawImage(area, picture, area);
 }
 
 void TForm::resizeEvent(QResizeEvent* event)
@@ -104,7 +99,7 @@ void TForm::arrangeChildren()
     }
     const int offset = scrolling ? scrollBar_->value() : 0;
 
-    QRegion drawable(QRect(QPoint(0, 0), client));
+    QRegion controls;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child == scrollBar_)
             continue;
@@ -114,21 +109,12 @@ void TForm::arrangeChildren()
         else
             child->move(left, child->y());
         if (!child->isHidden())
-            drawable -= child->geometry();
+            controls += child->geometry();
     }
     scrolledBy_ = offset;
 
-    if (client != surface_.size()) {
-        canvas_.finish();
-        QImage resized(client, QImage::Format_RGB32);
-        if (!resized.isNull()) {
-            resized.fill(color_);
-            QPainter copy(&resized);
-            copy.drawImage(0, 0, surface_);
-        }
-        surface_ = resized;
-    }
-    canvas_.setClipRegion(drawable);
+    surface_.resize(client);
+    surface_.setControls(controls);
 }
 
 } // namespace frostelle

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TCanvas.h"
+#include "ClientSurface.h"
 
 #include <QImage>
 #include <QWidget>
@@ -28,13 +28,13 @@ public:
     explicit TForm(QWidget* parent = nullptr);
     ~TForm() override;
 
-    std::int32_t ClientWidth() const { return surface_.width(); }
-    std::int32_t ClientHeight() const { return surface_.height(); }
+    std::int32_t ClientWidth() const { return surface_.size().width(); }
+    std::int32_t ClientHeight() const { return surface_.size().height(); }
     std::int32_t Width() const { return frameGeometry().width(); }
     std::int32_t Height() const { return frameGeometry().height(); }
-    TCanvas& Canvas() { return canvas_; }
+    TCanvas& Canvas() { return surface_.canvas(); }
 
-    QColor Color() const { return color_; }
+    QColor Color() const { return surface_.color(); }
     void setColor(const QColor& color);
 
     // The stored position of the outer frame on the screen.
@@ -60,9 +60,7 @@ private:
     void arrangeChildren();
     int childrenExtent() const;
 
-    QImage surface_;
-    TCanvas canvas_ { &surface_ };
-    QColor color_;
+    ClientSurface surface_;
     QScrollBar* scrollBar_;
     int scrolledBy_ = 0; // how far the children have been moved left by the scroll bar
     int left_ = 0;

@@ -1,5 +1,5 @@
 #include "CollapsedSnowflake.h"
-#include "RecordingWindow.h"
+#include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,12 @@ namespace frostelle {
 namespace {
 
     using test::Call;
-    using test::RecordingWindow;
-    using test::WindowSizes;
+    using test::recordPress;
 
-    // Records like RecordingWindow but leaves out each LineTo whose point equals the one of the
+    // Records like RecordingCanvas but leaves out each LineTo whose point equals the one of the
     // LineTo just before it, so even a depth-12 reference fits in memory.
-    class DroppingWindow : public RecordingWindow {
+    class DroppingCanvas : public test::RecordingCanvas {
     public:
-        using RecordingWindow::RecordingWindow;
-
         void LineTo(std::int32_t x, std::int32_t y)
         {
             if (anyLine_ && x == lastX_ && y == lastY_)
@@ -27,7 +24,7 @@ namespace {
             anyLine_ = true;
             lastX_ = x;
             lastY_ = y;
-            RecordingWindow::LineTo(x, y);
+            RecordingCanvas::LineTo(x, y);
         }
 
     private:
@@ -47,21 +44,19 @@ namespace {
             std::bit_cast<std::uint32_t>(SideLength) };
     }
 
-    void expectSameAsReference(int depth, WindowSizes sizes)
+    void expectSameAsReference(int depth, const WindowGeometry& window)
     {
-        DroppingWindow reference(depth, sizes);
-        ZeichnenButtonClick(reference);
+        const auto reference = recordPress<DroppingCanvas>(depth, window);
         const FinalState referenceEnd = finalState();
 
-        RecordingWindow collapsed(depth, sizes);
-        ZeichnenButtonClickCollapsed(collapsed);
+        const auto collapsed = recordPress(depth, window, Drawing::collapsed);
 
-        ASSERT_EQ(collapsed.calls.size(), reference.calls.size());
-        EXPECT_EQ(collapsed.calls, reference.calls);
+        ASSERT_EQ(collapsed.size(), reference.size());
+        EXPECT_EQ(collapsed, reference);
         EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
     }
 
-    class CollapsedSizesTest : public testing::TestWithParam<WindowSizes> { };
+    class CollapsedSizesTest : public testing::TestWithParam<WindowGeometry> { };
 
     TEST_P(CollapsedSizesTest, EqualsTheReferenceWithRepeatsDroppedAtDepthsUpTo11)
     {
@@ -74,13 +69,16 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Windows, CollapsedSizesTest,
-        testing::Values(WindowSizes {}, WindowSizes { 100, 100, 108, 139, 65 },
-            WindowSizes { 2560, 1440, 2568, 1479, 65 }, WindowSizes { 300, 1400, 308, 1439, 65 },
-            WindowSizes { 2000, 200, 2008, 239, 65 }, WindowSizes { 40, 300, 48, 339, 65 },
-            WindowSizes { 727, 0, 735, 39, 65 }, WindowSizes { 1, 1, 1, 1, 65 },
-            WindowSizes { 4000, 3000, 4000, 3000, 65 }));
+        testing::Values(WindowGeometry {}, WindowGeometry { { 100, 100 }, { 108, 139 }, 65 },
+            WindowGeometry { { 2560, 1440 }, { 2568, 1479 }, 65 },
+            WindowGeometry { { 300, 1400 }, { 308, 1439 }, 65 },
+            WindowGeometry { { 2000, 200 }, { 2008, 239 }, 65 },
+            WindowGeometry { { 40, 300 }, { 48, 339 }, 65 },
+            WindowGeometry { { 727, 0 }, { 735, 39 }, 65 },
+            WindowGeometry { { 1, 1 }, { 1, 1 }, 65 },
+            WindowGeometry { { 4000, 3000 }, { 4000, 3000 }, 65 }));
 
-    class CollapsedDepth12Test : public testing::TestWithParam<WindowSizes> { };
+    class CollapsedDepth12Test : public testing::TestWithParam<WindowGeometry> { };
 
     TEST_P(CollapsedDepth12Test, EqualsTheReferenceWithRepeatsDropped)
     {
@@ -88,23 +86,20 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Windows, CollapsedDepth12Test,
-        testing::Values(WindowSizes {}, WindowSizes { 2560, 1440, 2568, 1479, 65 },
-            WindowSizes { 727, 0, 735, 39, 65 }, WindowSizes { 40, 300, 48, 339, 65 }));
+        testing::Values(WindowGeometry {}, WindowGeometry { { 2560, 1440 }, { 2568, 1479 }, 65 },
+            WindowGeometry { { 727, 0 }, { 735, 39 }, 65 },
+            WindowGeometry { { 40, 300 }, { 48, 339 }, 65 }));
 
     TEST(CollapsedSnowflakeTest, DefaultWindowAtDepth12KeepsFiftyFiveThousandPoints)
     {
-        RecordingWindow collapsed(12);
-        ZeichnenButtonClickCollapsed(collapsed);
-        EXPECT_EQ(collapsed.calls.size(), 2u + 55920u);
+        EXPECT_EQ(recordPress(12, {}, Drawing::collapsed).size(), 2u + 55920u);
     }
 
     TEST(CollapsedSnowflakeTest, ZeroHeightStillMarksTheStartPixel)
     {
-        RecordingWindow collapsed(5, { 727, 0, 735, 39, 65 });
-        ZeichnenButtonClickCollapsed(collapsed);
         const std::vector expected { test::rectangle(0, 0, 735, 39), test::moveTo(396, 0),
             test::lineTo(396, 0) };
-        EXPECT_EQ(collapsed.calls, expected);
+        EXPECT_EQ(recordPress(5, { { 727, 0 }, { 735, 39 }, 65 }, Drawing::collapsed), expected);
     }
 
     // Sizes from a fixed seed, including odd panels, at every depth up to 9.
@@ -114,13 +109,11 @@ namespace {
         std::uniform_int_distribution<std::int32_t> size(0, 3000);
         std::uniform_int_distribution<std::int32_t> panel(0, 200);
         for (int round = 0; round < 24; ++round) {
-            const WindowSizes sizes { size(random), size(random), size(random), size(random),
-                panel(random) };
+            const WindowGeometry window { { size(random), size(random) },
+                { size(random), size(random) }, panel(random) };
             for (int depth = 0; depth <= 9; ++depth) {
-                SCOPED_TRACE(testing::Message()
-                    << "client " << sizes.clientWidth << "x" << sizes.clientHeight << " panel "
-                    << sizes.panelWidth << " depth " << depth);
-                expectSameAsReference(depth, sizes);
+                SCOPED_TRACE(testing::Message() << window << " depth " << depth);
+                expectSameAsReference(depth, window);
                 if (HasFailure())
                     return;
             }

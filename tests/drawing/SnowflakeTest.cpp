@@ -1,5 +1,5 @@
 #include "Snowflake.h"
-#include "RecordingWindow.h"
+#include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,11 @@ namespace {
 
     using test::lineTo;
     using test::moveTo;
-    using test::RecordingWindow;
     using test::rectangle;
-    using test::WindowSizes;
 
-    std::vector<test::Call> draw(int depth, WindowSizes sizes = {})
+    std::vector<test::Call> draw(int depth, const WindowGeometry& window = {})
     {
-        RecordingWindow window(depth, sizes);
-        ZeichnenButtonClick(window);
-        return window.calls;
+        return test::recordPress(depth, window);
     }
 
     TEST(SnowflakeTest, DefaultWindowDepthZeroIsTheBaseTriangle)
@@ -77,8 +73,7 @@ namespace {
     TEST(SnowflakeTest, ClientNarrowerThanPanelStartsLeftOfThePanelEdge)
     {
         // W = 40 - 65 = -25 is huge as an unsigned value, so the height decides: 300 * 0.85 = 255.
-        const auto calls
-            = draw(0, { .clientWidth = 40, .clientHeight = 300, .width = 48, .height = 339 });
+        const auto calls = draw(0, { .client = { 40, 300 }, .outer = { 48, 339 } });
         EXPECT_EQ(SideLength, 255);
         EXPECT_EQ(calls[1], moveTo(-75, 76)); // (-25 - 255) / 2 + 65, 45 / 2 + 255 / 4.8
         EXPECT_EQ(calls[2], lineTo(180, 76));
@@ -86,8 +81,7 @@ namespace {
 
     TEST(SnowflakeTest, ZeroClientHeightDrawsEveryLineAtTheStartPoint)
     {
-        const auto calls
-            = draw(2, { .clientWidth = 727, .clientHeight = 0, .width = 735, .height = 39 });
+        const auto calls = draw(2, { .client = { 727, 0 }, .outer = { 735, 39 } });
         EXPECT_EQ(SideLength, 0);
         ASSERT_EQ(calls.size(), 2u + 48u);
         EXPECT_EQ(calls[0], rectangle(0, 0, 735, 39));
@@ -96,35 +90,37 @@ namespace {
             EXPECT_EQ(calls[i], lineTo(396, 0));
     }
 
-    class SnowflakeSizesTest : public testing::TestWithParam<WindowSizes> { };
+    class SnowflakeSizesTest : public testing::TestWithParam<WindowGeometry> { };
 
     TEST_P(SnowflakeSizesTest, TriangleIsCentredAndFigureFits)
     {
-        const WindowSizes sizes = GetParam();
-        const auto triangle = draw(0, sizes);
+        const WindowGeometry window = GetParam();
+        const auto triangle = draw(0, window);
         ASSERT_EQ(triangle.size(), 5u);
-        EXPECT_EQ(triangle[0], rectangle(0, 0, sizes.width, sizes.height));
+        EXPECT_EQ(triangle[0], rectangle(0, 0, window.outer.width, window.outer.height));
 
         // The top side is symmetric about the drawing area's centre line, the bottom tip on it.
-        const double centre2 = 2 * sizes.panelWidth + double(sizes.clientWidth - sizes.panelWidth);
+        const double centre2 = 2 * window.panel + double(window.client.width - window.panel);
         EXPECT_LE(std::abs(triangle[1].a + triangle[2].a - centre2), 1.0);
         EXPECT_LE(std::abs(2 * triangle[3].a - centre2), 1.0);
         EXPECT_EQ(triangle[1].b, triangle[2].b);
 
-        const auto flake = draw(3, sizes);
+        const auto flake = draw(3, window);
         ASSERT_EQ(flake.size(), 2u + 192u);
         for (std::size_t i = 2; i < flake.size(); ++i) {
-            EXPECT_GE(flake[i].a, sizes.panelWidth);
-            EXPECT_LE(flake[i].a, sizes.clientWidth);
+            EXPECT_GE(flake[i].a, window.panel);
+            EXPECT_LE(flake[i].a, window.client.width);
             EXPECT_GE(flake[i].b, 0);
-            EXPECT_LE(flake[i].b, sizes.clientHeight);
+            EXPECT_LE(flake[i].b, window.client.height);
         }
     }
 
     INSTANTIATE_TEST_SUITE_P(Windows, SnowflakeSizesTest,
-        testing::Values(WindowSizes { 100, 100, 108, 139, 65 },
-            WindowSizes { 2560, 1440, 2568, 1479, 65 }, WindowSizes { 300, 1000, 308, 1039, 65 },
-            WindowSizes { 1000, 200, 1008, 239, 65 }, WindowSizes { 640, 480, 640, 480, 0 }));
+        testing::Values(WindowGeometry { { 100, 100 }, { 108, 139 }, 65 },
+            WindowGeometry { { 2560, 1440 }, { 2568, 1479 }, 65 },
+            WindowGeometry { { 300, 1000 }, { 308, 1039 }, 65 },
+            WindowGeometry { { 1000, 200 }, { 1008, 239 }, 65 },
+            WindowGeometry { { 640, 480 }, { 640, 480 }, 0 }));
 
 } // namespace
 } // namespace frostelle

@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (parsed.options) {
         const frostelle::TraceOptions& o = *parsed.options;
-        if (o.depth < 0 || o.depth > 12 || o.client.width < 0 || o.client.height < 0
-            || o.outer.width < 0 || o.outer.height < 0 || o.panel < 0 || !parsed.error.empty())
+        const frostelle::WindowGeometry& w = o.window;
+        if (o.depth < 0 || o.depth > 12 || w.client.width < 0 || w.client.height < 0
+            || w.outer.width < 0 || w.outer.height < 0 || w.panel < 0 || !parsed.error.empty())
             std::abort();
     } else if (!parsed.help
         && (parsed.error.empty() || parsed.error.find('\n') != std::string::npos)) {

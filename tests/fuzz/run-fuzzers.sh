@@ -10,7 +10,7 @@ flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 
 clang++ "${flags[@]}" -I"$source_dir/src/window" -o "$build_dir/fuzz_integer_text" \
     "$source_dir/tests/fuzz/fuzz_integer_text.cpp" "$source_dir/src/window/IntegerText.cpp"
-clang++ "${flags[@]}" -I"$source_dir/tools" -o "$build_dir/fuzz_trace_arguments" \
+clang++ "${flags[@]}" -I"$source_dir/tools" -I"$source_dir/src/drawing" -o "$build_dir/fuzz_trace_arguments" \
     "$source_dir/tests/fuzz/fuzz_trace_arguments.cpp" "$source_dir/tools/TraceArguments.cpp"
 
 for target in integer_text trace_arguments; do

@@ -1,5 +1,5 @@
+#include "PressPainting.h"
 #include "TCanvas.h"
-#include "TracePainting.h"
 
 #include <QTest>
 
@@ -126,16 +126,10 @@ void CanvasTest::collapsedPressPaintsTheSamePixels()
     QFETCH(int, height);
     QFETCH(int, panel);
     QFETCH(int, maximumDepth);
-    TraceOptions options;
-    options.client = { width, height };
-    options.outer = { width + 8, height + 39 };
-    options.panel = panel;
+    const WindowGeometry window { { width, height }, { width + 8, height + 39 }, panel };
     for (int depth = 0; depth <= maximumDepth; ++depth) {
-        options.depth = depth;
-        options.collapsed = false;
-        const QImage everyCall = paintTrace(options);
-        options.collapsed = true;
-        const QImage collapsed = paintTrace(options);
+        const QImage everyCall = paintPress(window, depth, Drawing::everyCall);
+        const QImage collapsed = paintPress(window, depth, Drawing::collapsed);
         QVERIFY2(collapsed == everyCall, qPrintable(QString("depth %1").arg(depth)));
     }
 }

@@ -1,7 +1,7 @@
 #include "FrostellenUnit.h"
+#include "PressPainting.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
-#include "TracePainting.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -67,12 +67,7 @@ void FrostellenFormTest::cleanup()
 
 QImage FrostellenFormTest::expected(int depthValue) const
 {
-    TraceOptions options;
-    options.depth = depthValue;
-    options.client = { form_->ClientWidth(), form_->ClientHeight() };
-    options.outer = { form_->Width(), form_->Height() };
-    options.panel = panel()->width();
-    return paintTrace(options);
+    return paintPress(form_->windowGeometry(), depthValue, Drawing::everyCall);
 }
 
 QImage FrostellenFormTest::drawingArea(const QImage& picture) const

@@ -17,11 +17,8 @@ namespace {
         const auto parsed = parse({ "--depth", "3" });
         ASSERT_TRUE(parsed.options) << parsed.error;
         EXPECT_EQ(parsed.options->depth, 3);
-        EXPECT_EQ(parsed.options->client.width, 727);
-        EXPECT_EQ(parsed.options->client.height, 580);
-        EXPECT_EQ(parsed.options->outer.width, 735);
-        EXPECT_EQ(parsed.options->outer.height, 619);
-        EXPECT_EQ(parsed.options->panel, 65);
+        EXPECT_EQ(parsed.options->window, (WindowGeometry { { 727, 580 }, { 735, 619 }, 65 }));
+        EXPECT_EQ(parsed.options->drawing, Drawing::everyCall);
         EXPECT_FALSE(parsed.options->summary);
     }
 
@@ -31,12 +28,9 @@ namespace {
             "--summary", "--collapsed", "--depth", "12" });
         ASSERT_TRUE(parsed.options) << parsed.error;
         EXPECT_EQ(parsed.options->depth, 12);
-        EXPECT_EQ(parsed.options->client.width, 100);
-        EXPECT_EQ(parsed.options->client.height, 0);
-        EXPECT_EQ(parsed.options->outer.width, 2147483647);
-        EXPECT_EQ(parsed.options->panel, 0);
+        EXPECT_EQ(parsed.options->window, (WindowGeometry { { 100, 0 }, { 2147483647, 1 }, 0 }));
         EXPECT_TRUE(parsed.options->summary);
-        EXPECT_TRUE(parsed.options->collapsed);
+        EXPECT_EQ(parsed.options->drawing, Drawing::collapsed);
     }
 
     struct BadArguments {

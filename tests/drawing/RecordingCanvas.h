@@ -1,7 +1,12 @@
 #pragma once
 
+#include "FixedWindow.h"
+#include "Press.h"
+#include "WindowGeometry.h"
+
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace frostelle::test {
@@ -33,36 +38,8 @@ inline Call rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
 inline Call moveTo(std::int32_t x, std::int32_t y) { return { Call::MoveTo, x, y }; }
 inline Call lineTo(std::int32_t x, std::int32_t y) { return { Call::LineTo, x, y }; }
 
-struct WindowSizes {
-    std::int32_t clientWidth = 727;
-    std::int32_t clientHeight = 580;
-    std::int32_t width = 735;
-    std::int32_t height = 619;
-    std::int32_t panelWidth = 65;
-
-    friend void PrintTo(const WindowSizes& sizes, std::ostream* out)
-    {
-        *out << "client " << sizes.clientWidth << "x" << sizes.clientHeight << " outer "
-             << sizes.width << "x" << sizes.height << " panel " << sizes.panelWidth;
-    }
-};
-
-// A window that keeps every call made on its canvas.
-class RecordingWindow {
-public:
-    RecordingWindow(int depth, WindowSizes sizes = {})
-        : depth_(depth)
-        , sizes_(sizes)
-    {
-    }
-
-    std::int32_t Depth() const { return depth_; }
-    std::int32_t ClientWidth() const { return sizes_.clientWidth; }
-    std::int32_t ClientHeight() const { return sizes_.clientHeight; }
-    std::int32_t Width() const { return sizes_.width; }
-    std::int32_t Height() const { return sizes_.height; }
-    std::int32_t PanelWidth() const { return sizes_.panelWidth; }
-
+// A canvas that keeps every call made on it.
+struct RecordingCanvas {
     void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
     {
         calls.push_back(rectangle(x1, y1, x2, y2));
@@ -71,10 +48,17 @@ public:
     void LineTo(std::int32_t x, std::int32_t y) { calls.push_back(lineTo(x, y)); }
 
     std::vector<Call> calls;
-
-private:
-    int depth_;
-    WindowSizes sizes_;
 };
+
+// The calls of one press in a window of the given geometry, recorded by a Canvas.
+template <class Canvas = RecordingCanvas>
+std::vector<Call> recordPress(
+    int depth, const WindowGeometry& window = {}, Drawing drawing = Drawing::everyCall)
+{
+    Canvas canvas;
+    FixedWindow fixed(window, depth, canvas);
+    drawPress(fixed, drawing);
+    return std::move(canvas.calls);
+}
 
 } // namespace frostelle::test

@@ -1,0 +1,40 @@
+#include "ClientSurface.h"
+
+#include <QPainter>
+
+namespace frostelle {
+
+ClientSurface::ClientSurface(const QColor& color) { setColor(color); }
+
+void ClientSurface::setColor(const QColor& color)
+{
+    color_ = color;
+    canvas_.setBrushColor(color);
+}
+
+void ClientSurface::resize(QSize client)
+{
+    if (client == image_.size())
+        return;
+    canvas_.finish();
+    QImage resized(client, QImage::Format_RGB32);
+    if (!resized.isNull()) {
+        resized.fill(color_);
+        QPainter copy(&resized);
+        copy.drawImage(0, 0, image_);
+    }
+    image_ = resized;
+}
+
+void ClientSurface::setControls(const QRegion& controls)
+{
+    canvas_.setClipRegion(QRegion(image_.rect()) - controls);
+}
+
+const QImage& ClientSurface::picture()
+{
+    canvas_.finish();
+    return image_;
+}
+
+} // namespace frostelle
