@@ -133,9 +133,10 @@ namespace {
         PosX = x;
         PosY = y;
         Side = side;
-        DroppingWindow window(depth);
+        DroppingCanvas canvas;
+        FixedWindow window(WindowGeometry {}, depth, canvas);
         DrawSides(window, depth);
-        return { window.calls, finalState() };
+        return { canvas.calls, finalState() };
     }
 
     SidesDrawn collapsedSides(int depth, float x, float y, TVector side)
