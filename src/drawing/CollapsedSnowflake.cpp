@@ -26,6 +26,13 @@
 // step, and rounds to the same pixel as the start point in both coordinates, each of its LineTo
 // calls repeats the previous point: the subtree is skipped and the point moved by its exact ulp
 // sum. Everything else is walked leaf by leaf with the very additions of the reference.
+//
+// The walk keeps each coordinate as a signed count of ulps of its binade and, beside it, the
+// interval of counts that are both allowed partial positions in that binade and on the current
+// pixel. A subtree is skipped when its lowest and highest partial sums, added to the count, stay
+// in that interval on both axes: four integer comparisons. The ulp ranges of a binade are worked
+// out only for the subtrees that are tested in it, and only for subtrees small enough to fit on
+// a pixel.
 
 #include "CollapsedSnowflake.h"
 
@@ -33,38 +40,32 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
+#include <limits>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace frostelle {
 namespace {
 
-    // Subtrees of this many levels are walked from a flat list of their leaf steps.
-    constexpr int blockLevels = 3;
+    // Subtrees of this many levels that cannot be skipped are walked from a flat list of their
+    // leaf steps.
+    constexpr int blockLevels = 2;
 
-    struct Node {
-        TVector step; // the step that Move receives at this node
-        std::array<std::uint32_t, 4> children {};
-        bool zeroX = false; // every leaf step below has X == 0 (so X stays exactly as it is)
-        bool zeroY = false;
-    };
-
-    // A subtree's effect on one coordinate within one binade, in ulps of that binade: the sum of
-    // its rounded steps and the lowest and highest partial sum. low > high marks a subtree that
-    // cannot be skipped there (a halfway step, or steps too long for the binade).
+    // The effect of a subtree on one coordinate within one binade, in ulps of that binade: the sum
+    // of its rounded steps and the lowest and highest partial sum.
     struct UlpRange {
-        std::int32_t sum = 0;
-        std::int32_t low = 1;
-        std::int32_t high = 0;
-
-        bool usable() const { return low <= high; }
+        std::int32_t sum;
+        std::int32_t low;
+        std::int32_t high;
     };
-
-    // Partial sums beyond the binade's width (2^23 ulps) can never be skipped; keeping them below
-    // 2^24 keeps the arithmetic in 32 bits.
-    constexpr std::int64_t ulpLimit = std::int64_t { 1 } << 24;
+    // Not worked out yet.
+    constexpr std::int32_t unknown = std::numeric_limits<std::int32_t>::min();
+    // A subtree that cannot be skipped in this binade (a halfway step, steps too long for it, too
+    // large for a pixel): it fails every interval test, since no count lies 2^30 from its interval.
+    constexpr UlpRange unusable { 0, -(1 << 30), 1 << 30 };
+    // Counts and sums beyond the binade's width never fit; bounding them keeps the sums in 32 bits.
+    constexpr std::int32_t ulpLimit = 1 << 24;
 
     std::uint64_t key(TVector v)
     {
@@ -72,155 +73,243 @@ namespace {
             | std::bit_cast<std::uint32_t>(v.Y);
     }
 
-    // 2^exponent as a double, for exponents a double holds as a normal number.
+    // 2^exponent, for exponents a double holds as a normal number.
     double powerOfTwo(int exponent)
     {
-        return std::bit_cast<double>(std::uint64_t(exponent + 1023) << 52);
+        return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
     }
 
-    // The distinct subtrees of one drawing, level by level: level L holds the nodes with L levels
-    // below them, level 0 the leaves.
+    // The distinct subtrees of one drawing in one array, the top level first: a node's index is
+    // its place there. Kept from press to press, so that a press allocates nothing once the
+    // arrays have grown, and rebuilt only when the depth or the side vectors change.
     class KochTree {
     public:
-        KochTree(int depth, const std::array<TVector, 3>& sides)
-            : levels_(static_cast<std::size_t>(depth) + 1)
-            , blockLevel_(std::min(depth, blockLevels))
+        // True when the tree had to be rebuilt.
+        bool build(int depth, const std::array<TVector, 3>& sides)
         {
-            std::unordered_map<std::uint64_t, std::uint32_t> seen;
-            auto intern = [&](std::vector<Node>& level, TVector step) {
-                const auto [where, added]
-                    = seen.try_emplace(key(step), static_cast<std::uint32_t>(level.size()));
-                if (added)
-                    level.push_back({ step });
-                return where->second;
-            };
+            if (!steps_.empty() && depth == depth_ && sides == sides_)
+                return false;
+            depth_ = depth;
+            sides_ = sides;
+            blockLevel_ = std::min(depth, blockLevels);
+            steps_.clear();
+            children_.clear();
 
+            levelBegin_[static_cast<std::size_t>(depth)] = 0;
+            startLevel();
             for (std::size_t side = 0; side < 3; ++side)
-                sideNodes_[side] = intern(levels_.back(), sides[side]);
+                sideNodes_[side] = intern(sides[side]);
             for (int level = depth; level > 0; --level) {
-                seen.clear();
-                std::vector<Node>& below = levels_[static_cast<std::size_t>(level - 1)];
-                for (Node& node : levels_[static_cast<std::size_t>(level)]) {
-                    TVector step = Third(node.step);
-                    node.children[0] = intern(below, step);
+                const std::uint32_t begin = levelBegin_[static_cast<std::size_t>(level)];
+                const auto end = static_cast<std::uint32_t>(steps_.size());
+                levelBegin_[static_cast<std::size_t>(level - 1)] = end;
+                startLevel();
+                children_.resize(end);
+                for (std::uint32_t index = begin; index < end; ++index) {
+                    TVector step = Third(steps_[index]);
+                    std::array<std::uint32_t, 4> children;
+                    children[0] = intern(step);
                     step = Turn(step, false);
-                    node.children[1] = intern(below, step);
+                    children[1] = intern(step);
                     step = Turn(step, true);
-                    node.children[2] = intern(below, step);
+                    children[2] = intern(step);
                     step = Turn(step, false);
-                    node.children[3] = intern(below, step);
+                    children[3] = intern(step);
+                    children_[index] = children;
                 }
             }
 
-            for (Node& leaf : levels_[0]) {
-                leaf.zeroX = leaf.step.X == 0;
-                leaf.zeroY = leaf.step.Y == 0;
-            }
-            for (std::size_t level = 1; level < levels_.size(); ++level) {
-                for (Node& node : levels_[level]) {
-                    node.zeroX = node.zeroY = true;
-                    for (const std::uint32_t child : node.children) {
-                        node.zeroX = node.zeroX && levels_[level - 1][child].zeroX;
-                        node.zeroY = node.zeroY && levels_[level - 1][child].zeroY;
-                    }
-                }
-            }
-
-            const std::size_t blockNodes = levels_[static_cast<std::size_t>(blockLevel_)].size();
-            blockLeaves_.reserve(blockNodes * blockSize());
-            for (std::uint32_t index = 0; index < blockNodes; ++index)
+            blockLeaves_.clear();
+            const std::uint32_t blockBegin = levelBegin_[static_cast<std::size_t>(blockLevel_)];
+            const std::uint32_t blockEnd = blockLevel_ == 0
+                ? static_cast<std::uint32_t>(steps_.size())
+                : levelBegin_[static_cast<std::size_t>(blockLevel_ - 1)];
+            for (std::uint32_t index = blockBegin; index < blockEnd; ++index)
                 appendLeaves(blockLevel_, index);
+            ++generation_;
+            return true;
         }
 
-        int depth() const { return static_cast<int>(levels_.size()) - 1; }
+        int depth() const { return depth_; }
         int blockLevel() const { return blockLevel_; }
-        std::size_t blockSize() const { return std::size_t { 1 } << (2 * blockLevel_); }
+        std::size_t size() const { return steps_.size(); }
+        std::uint64_t generation() const { return generation_; }
         std::uint32_t side(std::size_t which) const { return sideNodes_[which]; }
-        const Node& node(int level, std::uint32_t index) const
+        TVector step(std::uint32_t index) const { return steps_[index]; }
+        const std::array<std::uint32_t, 4>& children(std::uint32_t index) const
         {
-            return levels_[static_cast<std::size_t>(level)][index];
+            return children_[index];
         }
+        // The leaf steps below a node of the block level, in order.
         const TVector* blockLeaves(std::uint32_t index) const
         {
-            return &blockLeaves_[index * blockSize()];
+            const std::uint32_t first = index - levelBegin_[static_cast<std::size_t>(blockLevel_)];
+            return &blockLeaves_[std::size_t { first } << (2 * blockLevel_)];
         }
-
-        // The ulp ranges of every subtree for one coordinate in the binade with this biased
-        // exponent, level by level; made on first use.
-        const std::vector<std::vector<UlpRange>>& ranges(int axis, int biasedExponent)
-        {
-            auto& table
-                = ranges_[static_cast<std::size_t>(axis)][static_cast<std::size_t>(biasedExponent)];
-            if (!table)
-                table = std::make_unique<std::vector<std::vector<UlpRange>>>(
-                    computeRanges(axis, biasedExponent));
-            return *table;
-        }
+        std::size_t blockSize() const { return std::size_t { 1 } << (2 * blockLevel_); }
 
     private:
+        // Open addressing over the steps of one level; a new level only bumps the stamp.
+        struct Slot {
+            std::uint64_t key;
+            std::uint32_t index;
+            std::uint32_t stamp;
+        };
+
+        void startLevel()
+        {
+            if (slots_.empty())
+                slots_.assign(std::size_t { 1 } << 16, Slot { 0, 0, 0 });
+            if (++stamp_ == 0) { // wrapped: forget every old level for real
+                std::fill(slots_.begin(), slots_.end(), Slot { 0, 0, 0 });
+                stamp_ = 1;
+            }
+            used_ = 0;
+        }
+
+        std::uint32_t intern(TVector step)
+        {
+            if (2 * (used_ + 1) > slots_.size())
+                grow();
+            const std::uint64_t k = key(step);
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t at = (k * 0x9e3779b97f4a7c15ULL) >> 40 & mask;; at = (at + 1) & mask) {
+                Slot& slot = slots_[at];
+                if (slot.stamp != stamp_) {
+                    slot = { k, static_cast<std::uint32_t>(steps_.size()), stamp_ };
+                    steps_.push_back(step);
+                    ++used_;
+                    return slot.index;
+                }
+                if (slot.key == k)
+                    return slot.index;
+            }
+        }
+
+        // Doubles the slots, keeping this level's entries.
+        void grow()
+        {
+            std::vector<Slot> old(slots_.size() * 2, Slot { 0, 0, 0 });
+            old.swap(slots_);
+            const std::size_t mask = slots_.size() - 1;
+            for (const Slot& slot : old) {
+                if (slot.stamp != stamp_)
+                    continue;
+                std::size_t at = (slot.key * 0x9e3779b97f4a7c15ULL) >> 40 & mask;
+                while (slots_[at].stamp == stamp_)
+                    at = (at + 1) & mask;
+                slots_[at] = slot;
+            }
+        }
+
         void appendLeaves(int level, std::uint32_t index)
         {
-            const Node& n = node(level, index);
             if (level == 0) {
-                blockLeaves_.push_back(n.step);
+                blockLeaves_.push_back(steps_[index]);
                 return;
             }
-            for (const std::uint32_t child : n.children)
+            for (const std::uint32_t child : children_[index])
                 appendLeaves(level - 1, child);
         }
 
-        std::vector<std::vector<UlpRange>> computeRanges(int axis, int biasedExponent) const
-        {
-            const double ulp = powerOfTwo(biasedExponent - 127 - 23);
-            std::vector<std::vector<UlpRange>> table(levels_.size());
-
-            for (const Node& leaf : levels_[0]) {
-                const double ulps = (axis == 0 ? leaf.step.X : leaf.step.Y) / ulp; // exact
-                UlpRange range;
-                if (std::fabs(ulps) < double(ulpLimit) && ulps - std::floor(ulps) != 0.5) {
-                    const auto rounded = static_cast<std::int32_t>(std::lround(ulps));
-                    range = { rounded, rounded, rounded };
-                }
-                table[0].push_back(range);
-            }
-            for (std::size_t level = 1; level < levels_.size(); ++level) {
-                table[level].reserve(levels_[level].size());
-                for (const Node& n : levels_[level]) {
-                    std::int64_t sum = 0, low = ulpLimit, high = -ulpLimit;
-                    bool usable = true;
-                    for (const std::uint32_t child : n.children) {
-                        const UlpRange& part = table[level - 1][child];
-                        usable = usable && part.usable();
-                        low = std::min(low, sum + part.low);
-                        high = std::max(high, sum + part.high);
-                        sum += part.sum;
-                    }
-                    usable
-                        = usable && low > -ulpLimit && high < ulpLimit && std::abs(sum) < ulpLimit;
-                    table[level].push_back(usable
-                            ? UlpRange { static_cast<std::int32_t>(sum),
-                                static_cast<std::int32_t>(low), static_cast<std::int32_t>(high) }
-                            : UlpRange {});
-                }
-            }
-            return table;
-        }
-
-        std::vector<std::vector<Node>> levels_;
-        int blockLevel_;
+        int depth_ = -1;
+        int blockLevel_ = 0;
+        std::array<TVector, 3> sides_ {};
+        std::vector<TVector> steps_; // the step that Move receives at each node
+        std::vector<std::array<std::uint32_t, 4>> children_; // none at the leaves
+        std::array<std::uint32_t, 13> levelBegin_ {};
         std::array<std::uint32_t, 3> sideNodes_ {};
         std::vector<TVector> blockLeaves_;
-        std::array<std::array<std::unique_ptr<std::vector<std::vector<UlpRange>>>, 256>, 2> ranges_;
+        std::vector<Slot> slots_;
+        std::uint32_t stamp_ = 0;
+        std::size_t used_ = 0;
+        std::uint64_t generation_ = 0;
+    };
+
+    // The ulp ranges of every subtree for one coordinate in one binade, worked out on first use.
+    // Field 0 stands for the values that have no binade (zeros, subnormals, infinity, NaN): there
+    // only subtrees without a step on this axis have a range, and only +0 can use it.
+    class RangeTable {
+    public:
+        void reset(const KochTree& tree, int axis, int biased)
+        {
+            axis_ = axis;
+            biased_ = biased;
+            scale_ = powerOfTwo(150 - biased);
+            generation_ = tree.generation();
+            ranges_.assign(tree.size(), UlpRange { 0, unknown, 0 });
+        }
+        std::uint64_t generation() const { return generation_; }
+
+        const UlpRange& range(const KochTree& tree, std::uint32_t index, int level)
+        {
+            UlpRange& range = ranges_[index];
+            if (range.low == unknown)
+                range = compute(tree, index, level);
+            return range;
+        }
+
+    private:
+        UlpRange compute(const KochTree& tree, std::uint32_t index, int level)
+        {
+            // A subtree whose step is two pixels long or more never stays on one pixel.
+            const TVector whole = tree.step(index);
+            if (!(std::fabs(whole.X) < 2 && std::fabs(whole.Y) < 2))
+                return unusable;
+            if (level == 0) {
+                const float step = axis_ == 0 ? whole.X : whole.Y;
+                if (biased_ == 0)
+                    return step == 0 ? UlpRange { 0, 0, 0 } : unusable;
+                // The step in ulps of the binade: exact, a float times a power of two.
+                const double ulps = double(step) * scale_;
+                if (!(std::fabs(ulps) < ulpLimit) || ulps - std::floor(ulps) == 0.5)
+                    return unusable;
+                const auto rounded = static_cast<std::int32_t>(std::nearbyint(ulps));
+                return { rounded, rounded, rounded };
+            }
+            std::int32_t sum = 0, low = ulpLimit, high = -ulpLimit;
+            for (const std::uint32_t child : tree.children(index)) {
+                const UlpRange& part = range(tree, child, level - 1);
+                if (part.low == unusable.low)
+                    return unusable;
+                low = std::min(low, sum + part.low);
+                high = std::max(high, sum + part.high);
+                sum += part.sum;
+                if (low <= -ulpLimit || high >= ulpLimit || sum <= -ulpLimit || sum >= ulpLimit)
+                    return unusable;
+            }
+            return { sum, low, high };
+        }
+
+        int axis_ = 0;
+        int biased_ = 0;
+        double scale_ = 1; // ulps of the binade per unit
+        std::uint64_t generation_ = 0;
+        std::vector<UlpRange> ranges_;
+    };
+
+    // One coordinate of the walk: the float itself, and as a count of ulps of its binade with the
+    // interval of counts that keep it on its pixel and inside that binade.
+    struct Axis {
+        float value = 0;
+        std::int32_t count = 0;
+        std::int32_t low = 1; // an empty interval until the first point is kept
+        std::int32_t high = 0;
+        double unit = 1; // an ulp of the binade: value == count * unit
+        RangeTable* table = nullptr;
     };
 
     class CollapsedWalk {
     public:
-        CollapsedWalk(KochTree& tree, PointSink sink, float x, float y)
+        CollapsedWalk(KochTree& tree,
+            std::array<std::array<std::unique_ptr<RangeTable>, 256>, 2>& tables, PointSink sink,
+            float x, float y)
             : tree_(tree)
+            , tables_(tables)
             , sink_(sink)
-            , x_(x)
-            , y_(y)
         {
+            axes_[0].value = x;
+            axes_[1].value = y;
         }
 
         void side(std::uint32_t index) { walk(tree_.depth(), index); }
@@ -232,8 +321,8 @@ namespace {
             used_ = 0;
         }
 
-        float x() const { return x_; }
-        float y() const { return y_; }
+        float x() const { return axes_[0].value; }
+        float y() const { return axes_[1].value; }
 
     private:
         void walk(int level, std::uint32_t index)
@@ -244,15 +333,40 @@ namespace {
                 runBlock(index);
                 return;
             }
-            for (const std::uint32_t child : tree_.node(level, index).children)
+            for (const std::uint32_t child : tree_.children(index))
                 walk(level - 1, child);
+        }
+
+        bool trySkip(int level, std::uint32_t index)
+        {
+            Axis& ax = axes_[0];
+            Axis& ay = axes_[1];
+            const UlpRange& rx = ax.table->range(tree_, index, level);
+            if (ax.count + rx.low < ax.low || ax.count + rx.high > ax.high)
+                return false;
+            const UlpRange& ry = ay.table->range(tree_, index, level);
+            if (ay.count + ry.low < ay.low || ay.count + ry.high > ay.high)
+                return false;
+            move(ax, rx.sum, 0);
+            move(ay, ry.sum, 1);
+            return true;
+        }
+
+        void move(Axis& axis, std::int32_t sum, int which)
+        {
+            if (sum == 0)
+                return;
+            axis.count += sum;
+            axis.value = static_cast<float>(axis.count * axis.unit); // exact
+            if (axis.count == ulpLimit || axis.count == -ulpLimit) // onto the upper edge
+                place(axis, which, which == 0 ? lastX_ : lastY_);
         }
 
         void runBlock(std::uint32_t index)
         {
             const TVector* leaves = tree_.blockLeaves(index);
             const std::size_t count = tree_.blockSize();
-            float x = x_, y = y_;
+            float x = axes_[0].value, y = axes_[1].value;
             for (std::size_t i = 0; i < count; ++i) {
                 x += leaves[i].X;
                 y += leaves[i].Y;
@@ -260,8 +374,8 @@ namespace {
                 if (px != lastX_ || py != lastY_ || !emitted_)
                     keep(px, py);
             }
-            x_ = x;
-            y_ = y;
+            place(axes_[0], 0, x, lastX_);
+            place(axes_[1], 1, y, lastY_);
         }
 
         void keep(std::int32_t px, std::int32_t py)
@@ -274,59 +388,66 @@ namespace {
                 finish();
         }
 
-        bool trySkip(int level, std::uint32_t index)
+        RangeTable& table(int which, int biased)
         {
-            const Node& n = tree_.node(level, index);
-            float x = 0, y = 0;
-            if (!skipAxis(0, level, index, n.zeroX, x_, x)
-                || !skipAxis(1, level, index, n.zeroY, y_, y))
-                return false;
-            x_ = x;
-            y_ = y;
-            return true;
+            auto& slot = tables_[static_cast<std::size_t>(which)][static_cast<std::size_t>(biased)];
+            if (!slot)
+                slot = std::make_unique<RangeTable>();
+            if (slot->generation() != tree_.generation())
+                slot->reset(tree_, which, biased);
+            return *slot;
         }
 
-        // Where a skipped subtree leaves this coordinate, or false when it cannot be skipped.
-        //
-        // Values whose exponent field names no binade need no test of their own. Zero, and the
-        // subnormals below 2^-127, fall below the bottom edge of the binade [2^-127, 2^-126) that
-        // field 0 stands for here (u = 2^-150). A subtree kept inside that one moves by less than
-        // its width per step, so each of its steps is subnormal too, a multiple of 2^-149 = 2u:
-        // the float sums are exact and equal the ulp sums. Infinity and NaN fail the comparisons
-        // of the inside test.
-        bool skipAxis(int axis, int level, std::uint32_t index, bool zero, float value, float& end)
+        void place(Axis& axis, int which, std::int32_t pixel)
         {
-            if (zero && !(value == 0 && std::signbit(value))) {
-                end = value; // v + 0 and v + -0 are v, for any v but -0 (-0 + 0 is +0)
-                return true;
-            }
-            const int biased = static_cast<int>((std::bit_cast<std::uint32_t>(value) >> 23) & 0xff);
-            const UlpRange& range
-                = tree_.ranges(axis, biased)[static_cast<std::size_t>(level)][index];
-            if (!range.usable())
-                return false;
+            place(axis, which, axis.value, pixel);
+        }
 
-            const double ulp = powerOfTwo(biased - 127 - 23);
-            const double bottom = powerOfTwo(biased - 127) + ulp; // above the binade's lower edge
-            const double top = powerOfTwo(biased - 126); // the upper edge itself is safe
-            const double start = value;
-            // The start point counts too: for the pixel test, and a start on the lower edge is
-            // not worth a case of its own.
-            const double low = start + ulp * std::min(0, range.low); // exact: at most 26 bits
-            const double high = start + ulp * std::max(0, range.high);
-            const bool inside
-                = value > 0 ? (low >= bottom && high <= top) : (-high >= bottom && -low <= top);
-            if (!inside
-                || RoundToPixel(static_cast<float>(low)) != RoundToPixel(static_cast<float>(high)))
-                return false;
-            end = static_cast<float>(start + ulp * range.sum);
-            return true;
+        // Sets the coordinate to value, on the given pixel, and works out its count and interval.
+        void place(Axis& axis, int which, float value, std::int32_t pixel)
+        {
+            axis.value = value;
+            const auto bits = std::bit_cast<std::uint32_t>(value);
+            const int biased = static_cast<int>((bits >> 23) & 0xff);
+            if (biased == 0 || biased == 255) {
+                axis.count = 0;
+                axis.unit = 1;
+                axis.low = bits == 0 ? 0 : 1; // only +0 can stay where it is
+                axis.high = 0;
+                axis.table = &table(which, 0);
+                return;
+            }
+            const bool negative = (bits >> 31) != 0;
+            const auto magnitude = static_cast<std::int32_t>((bits & 0x7fffff) | 0x800000);
+            axis.count = negative ? -magnitude : magnitude;
+            const int shift = biased - 150;
+            axis.unit = powerOfTwo(shift);
+            axis.table = &table(which, biased);
+            // The partial positions allowed in the binade: the lower edge excluded, the upper
+            // edge allowed.
+            std::int32_t low = negative ? -ulpLimit : ulpLimit / 2 + 1;
+            std::int32_t high = negative ? -ulpLimit / 2 - 1 : ulpLimit;
+            // And on the pixel. Below a quarter the whole binade rounds to pixel 0.
+            if (shift <= -1 && shift + 24 > -2) {
+                // pixel - 1/2 and pixel + 1/2 are whole counts; a half rounds to the even side.
+                const std::int64_t scale = std::int64_t { 1 } << (-shift - 1);
+                const std::int64_t odd = pixel % 2 != 0;
+                const std::int64_t first = (2 * std::int64_t { pixel } - 1) * scale + odd;
+                const std::int64_t last = (2 * std::int64_t { pixel } + 1) * scale - odd;
+                low = static_cast<std::int32_t>(std::max<std::int64_t>(low, first));
+                high = static_cast<std::int32_t>(std::min<std::int64_t>(high, last));
+            } else if (shift >= 0 && shift + 23 < 31) {
+                // Whole numbers, each its own pixel.
+                low = high = axis.count;
+            } // else beyond the 32-bit range, where every value rounds to the same INT32_MIN
+            axis.low = low;
+            axis.high = high;
         }
 
         KochTree& tree_;
+        std::array<std::array<std::unique_ptr<RangeTable>, 256>, 2>& tables_;
         PointSink sink_;
-        float x_;
-        float y_;
+        std::array<Axis, 2> axes_;
         std::int32_t lastX_ = 0;
         std::int32_t lastY_ = 0;
         bool emitted_ = false;
@@ -338,11 +459,16 @@ namespace {
 
 void DrawSidesCollapsed(int depth, PointSink sink)
 {
+    // Kept between presses: a press with the same depth and sides (the same window) reuses the
+    // tree and the ranges worked out so far, and none allocates once they have grown.
+    static KochTree tree;
+    static std::array<std::array<std::unique_ptr<RangeTable>, 256>, 2> tables;
+
     const TVector second = Turn(Side, true);
     const TVector third = Turn(second, true);
-    KochTree tree(depth, { Side, second, third });
+    tree.build(depth, { Side, second, third });
 
-    CollapsedWalk walk(tree, sink, PosX, PosY);
+    CollapsedWalk walk(tree, tables, sink, PosX, PosY);
     for (std::size_t side = 0; side < 3; ++side)
         walk.side(tree.side(side));
     walk.finish();
