@@ -1,9 +1,11 @@
 #include "PressPainting.h"
 #include "TCanvas.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <limits>
+#include <random>
 
 using namespace frostelle;
 
@@ -18,6 +20,10 @@ private slots:
     void farCoordinatesStayInsideTheSurface();
     void collapsedPressPaintsTheSamePixels_data();
     void collapsedPressPaintsTheSamePixels();
+
+    // The lines to neighbouring pixels that the canvas writes straight into its image.
+    void neighbourStepsMatchThePaintersLines_data();
+    void neighbourStepsMatchThePaintersLines();
 
 private:
     static QImage blank(int width, int height)
@@ -132,6 +138,56 @@ void CanvasTest::collapsedPressPaintsTheSamePixels()
         const QImage collapsed = paintPress(window, depth, Drawing::collapsed);
         QVERIFY2(collapsed == everyCall, qPrintable(QString("depth %1").arg(depth)));
     }
+}
+
+void CanvasTest::neighbourStepsMatchThePaintersLines_data()
+{
+    QTest::addColumn<QRegion>("clip");
+    QTest::addColumn<bool>("paints");
+    const QRect surface(0, 0, 64, 48);
+    QTest::newRow("the whole surface") << QRegion(surface) << true;
+    QTest::newRow("a panel cut off") << QRegion(surface) - QRegion(0, 0, 9, 48) << true;
+    QTest::newRow("reaching past the surface") << QRegion(-5, 3, 80, 30) << true;
+    QTest::newRow("two rectangles") << (QRegion(0, 0, 20, 48) + QRegion(30, 10, 34, 20)) << true;
+    QTest::newRow("nothing") << QRegion() << false;
+}
+
+// A random walk of steps to the eight neighbours, the pen's own pixel and the ring beyond them
+// (too far for a direct write), with now and then a long line or a MoveTo, wandering over the
+// clip's and the surface's edges: the canvas against the painter drawing each line on its own
+// with the canvas's pen.
+void CanvasTest::neighbourStepsMatchThePaintersLines()
+{
+    QFETCH(QRegion, clip);
+    QFETCH(bool, paints);
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> step(-2, 2), place(-4, 68), choice(0, 29);
+    QImage drawn = blank(64, 48);
+    QImage expected = blank(64, 48);
+    {
+        TCanvas canvas(&drawn);
+        canvas.setClipRegion(clip);
+        QPainter painter(&expected);
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setClipRegion(clip);
+        QPoint pen(30, 20);
+        canvas.MoveTo(pen.x(), pen.y());
+        for (int i = 0; i < 1500; ++i) {
+            const int what = choice(random);
+            if (what == 0) {
+                pen = QPoint(place(random), place(random));
+                canvas.MoveTo(pen.x(), pen.y());
+                continue;
+            }
+            const QPoint end = what == 1 ? QPoint(place(random), place(random))
+                                         : pen + QPoint(step(random), step(random));
+            canvas.LineTo(end.x(), end.y());
+            painter.drawLine(pen, end);
+            pen = end;
+        }
+    }
+    QVERIFY(paints ? blackPixels(expected) > 200 : blackPixels(expected) == 0);
+    QCOMPARE(drawn, expected);
 }
 
 QTEST_MAIN(CanvasTest)
