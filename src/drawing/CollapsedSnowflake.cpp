@@ -38,11 +38,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace frostelle {
@@ -226,35 +231,55 @@ namespace {
         std::uint64_t generation_ = 0;
     };
 
-    // The ulp ranges of every subtree for one coordinate in one binade, worked out on first use.
-    // Field 0 stands for the values that have no binade (zeros, subnormals, infinity, NaN): there
-    // only subtrees without a step on this axis have a range, and only +0 can use it.
+    // The ulp ranges of every subtree for one coordinate in one binade, worked out on first use
+    // by whichever walk needs them first; parallel walks share them. Field 0 stands for the values
+    // that have no binade (zeros, subnormals, infinity, NaN): there only subtrees without a step
+    // on this axis have a range, and only +0 can use it.
     class RangeTable {
     public:
+        // Only while no walk runs.
         void reset(const KochTree& tree, int axis, int biased)
         {
             axis_ = axis;
             biased_ = biased;
             scale_ = powerOfTwo(150 - biased);
-            generation_ = tree.generation();
-            ranges_.assign(tree.size(), UlpRange { 0, unknown, 0 });
+            if (size_ < tree.size()) {
+                size_ = tree.size();
+                ranges_ = std::make_unique<Entry[]>(size_);
+            }
+            for (std::size_t index = 0; index < tree.size(); ++index)
+                ranges_[index].low.store(unknown, std::memory_order_relaxed);
+            generation_.store(tree.generation(), std::memory_order_release);
         }
-        std::uint64_t generation() const { return generation_; }
+        std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
-        const UlpRange& range(const KochTree& tree, std::uint32_t index, int level)
+        UlpRange range(const KochTree& tree, std::uint32_t index, int level)
         {
-            UlpRange& range = ranges_[index];
-            if (range.low == unknown)
-                range = compute(tree, index, level);
+            Entry& entry = ranges_[index];
+            const std::int32_t low = entry.low.load(std::memory_order_acquire);
+            if (low != unknown)
+                return { entry.sum.load(std::memory_order_relaxed), low,
+                    entry.high.load(std::memory_order_relaxed) };
+            // Two walks may work out the same range at once; both store the same values.
+            const UlpRange range = compute(tree, index, level);
+            entry.sum.store(range.sum, std::memory_order_relaxed);
+            entry.high.store(range.high, std::memory_order_relaxed);
+            entry.low.store(range.low, std::memory_order_release);
             return range;
         }
 
     private:
+        struct Entry {
+            std::atomic<std::int32_t> sum { 0 };
+            std::atomic<std::int32_t> low { unknown }; // stored last: the others are ready
+            std::atomic<std::int32_t> high { 0 };
+        };
+
         UlpRange compute(const KochTree& tree, std::uint32_t index, int level)
         {
-            // A subtree whose step is two pixels long or more never stays on one pixel.
+            // Subtrees longer than this are neither skipped nor handed to a parallel walk.
             const TVector whole = tree.step(index);
-            if (!(std::fabs(whole.X) < 2 && std::fabs(whole.Y) < 2))
+            if (!(std::fabs(whole.X) < largestRange && std::fabs(whole.Y) < largestRange))
                 return unusable;
             if (level == 0) {
                 const float step = axis_ == 0 ? whole.X : whole.Y;
@@ -269,7 +294,7 @@ namespace {
             }
             std::int32_t sum = 0, low = ulpLimit, high = -ulpLimit;
             for (const std::uint32_t child : tree.children(index)) {
-                const UlpRange& part = range(tree, child, level - 1);
+                const UlpRange part = range(tree, child, level - 1);
                 if (part.low == unusable.low)
                     return unusable;
                 low = std::min(low, sum + part.low);
@@ -281,53 +306,97 @@ namespace {
             return { sum, low, high };
         }
 
+        static constexpr float largestRange = 64; // pixels
+
         int axis_ = 0;
         int biased_ = 0;
         double scale_ = 1; // ulps of the binade per unit
-        std::uint64_t generation_ = 0;
-        std::vector<UlpRange> ranges_;
+        std::atomic<std::uint64_t> generation_ { 0 };
+        std::size_t size_ = 0;
+        std::unique_ptr<Entry[]> ranges_;
+    };
+
+    // The tables of both axes and every binade, made when first needed.
+    class RangeTables {
+    public:
+        RangeTable& table(const KochTree& tree, int axis, int biased)
+        {
+            auto& slot = slots_[static_cast<std::size_t>(axis)][static_cast<std::size_t>(biased)];
+            RangeTable* table = slot.load(std::memory_order_acquire);
+            if (table && table->generation() == tree.generation())
+                return *table;
+            const std::lock_guard lock(mutex_);
+            table = slot.load(std::memory_order_relaxed);
+            if (!table) {
+                owned_.push_back(std::make_unique<RangeTable>());
+                table = owned_.back().get();
+            }
+            if (table->generation() != tree.generation())
+                table->reset(tree, axis, biased);
+            slot.store(table, std::memory_order_release);
+            return *table;
+        }
+
+    private:
+        std::array<std::array<std::atomic<RangeTable*>, 256>, 2> slots_ {};
+        std::vector<std::unique_ptr<RangeTable>> owned_;
+        std::mutex mutex_;
     };
 
     // One coordinate of the walk: the float itself, and as a count of ulps of its binade with the
-    // interval of counts that keep it on its pixel and inside that binade.
+    // interval of counts that keep it on its pixel and inside that binade, and the wider one that
+    // keeps it inside the binade, short of its upper edge.
     struct Axis {
         float value = 0;
         std::int32_t count = 0;
         std::int32_t low = 1; // an empty interval until the first point is kept
         std::int32_t high = 0;
+        std::int32_t binadeLow = 1;
+        std::int32_t binadeHigh = 0;
         double unit = 1; // an ulp of the binade: value == count * unit
         RangeTable* table = nullptr;
     };
 
+    // A subtree handed to a parallel walk: it stays in one binade on both axes, so its end is
+    // known from the ulp sums, and its points go to their own list, joined in order afterwards.
+    struct Part {
+        std::uint32_t index = 0;
+        int level = 0;
+        float x = 0;
+        float y = 0;
+        bool first = false; // its first point is the drawing's first: always kept
+        std::size_t pointsBefore = 0; // of the points the dividing walk kept itself
+        std::vector<PixelPoint> points;
+    };
+
     class CollapsedWalk {
     public:
-        CollapsedWalk(KochTree& tree,
-            std::array<std::array<std::unique_ptr<RangeTable>, 256>, 2>& tables, PointSink sink,
-            float x, float y)
+        // parts: where the walk hands on whole subtrees of partLevel, or nullptr to walk all.
+        CollapsedWalk(const KochTree& tree, RangeTables& tables, std::vector<PixelPoint>& points,
+            float x, float y, bool first)
             : tree_(tree)
             , tables_(tables)
-            , sink_(sink)
+            , points_(points)
+            , emitted_(!first)
         {
-            axes_[0].value = x;
-            axes_[1].value = y;
+            lastX_ = RoundToPixel(x);
+            lastY_ = RoundToPixel(y);
+            place(axes_[0], 0, x, lastX_);
+            place(axes_[1], 1, y, lastY_);
         }
 
-        void side(std::uint32_t index) { walk(tree_.depth(), index); }
-
-        void finish()
+        void handOn(std::vector<Part>* parts, std::size_t* partCount, int partLevel)
         {
-            if (used_ > 0)
-                sink_.receive(sink_.context, std::span(buffer_.data(), used_));
-            used_ = 0;
+            parts_ = parts;
+            partCount_ = partCount;
+            partLevel_ = partLevel;
         }
 
-        float x() const { return axes_[0].value; }
-        float y() const { return axes_[1].value; }
-
-    private:
         void walk(int level, std::uint32_t index)
         {
             if (emitted_ && trySkip(level, index))
+                return;
+            if (level == partLevel_ && tryHandOn(level, index))
                 return;
             if (level == tree_.blockLevel()) {
                 runBlock(index);
@@ -337,18 +406,52 @@ namespace {
                 walk(level - 1, child);
         }
 
+        float x() const { return axes_[0].value; }
+        float y() const { return axes_[1].value; }
+
+    private:
         bool trySkip(int level, std::uint32_t index)
         {
             Axis& ax = axes_[0];
             Axis& ay = axes_[1];
-            const UlpRange& rx = ax.table->range(tree_, index, level);
+            const UlpRange rx = ax.table->range(tree_, index, level);
             if (ax.count + rx.low < ax.low || ax.count + rx.high > ax.high)
                 return false;
-            const UlpRange& ry = ay.table->range(tree_, index, level);
+            const UlpRange ry = ay.table->range(tree_, index, level);
             if (ay.count + ry.low < ay.low || ay.count + ry.high > ay.high)
                 return false;
             move(ax, rx.sum, 0);
             move(ay, ry.sum, 1);
+            return true;
+        }
+
+        bool tryHandOn(int level, std::uint32_t index)
+        {
+            Axis& ax = axes_[0];
+            Axis& ay = axes_[1];
+            const UlpRange rx = ax.table->range(tree_, index, level);
+            if (ax.count + rx.low < ax.binadeLow || ax.count + rx.high > ax.binadeHigh)
+                return false;
+            const UlpRange ry = ay.table->range(tree_, index, level);
+            if (ay.count + ry.low < ay.binadeLow || ay.count + ry.high > ay.binadeHigh)
+                return false;
+            Part& part = (*parts_)[(*partCount_)++];
+            part.index = index;
+            part.level = level;
+            part.x = ax.value;
+            part.y = ay.value;
+            part.first = !emitted_;
+            part.pointsBefore = points_.size();
+            // Its last LineTo, kept or not, is at its end: the point the next one is compared with.
+            ax.count += rx.sum;
+            ay.count += ry.sum;
+            ax.value = static_cast<float>(ax.count * ax.unit);
+            ay.value = static_cast<float>(ay.count * ay.unit);
+            lastX_ = RoundToPixel(ax.value);
+            lastY_ = RoundToPixel(ay.value);
+            emitted_ = true;
+            place(ax, 0, ax.value, lastX_);
+            place(ay, 1, ay.value, lastY_);
             return true;
         }
 
@@ -359,7 +462,7 @@ namespace {
             axis.count += sum;
             axis.value = static_cast<float>(axis.count * axis.unit); // exact
             if (axis.count == ulpLimit || axis.count == -ulpLimit) // onto the upper edge
-                place(axis, which, which == 0 ? lastX_ : lastY_);
+                place(axis, which, axis.value, which == 0 ? lastX_ : lastY_);
         }
 
         void runBlock(std::uint32_t index)
@@ -371,39 +474,18 @@ namespace {
                 x += leaves[i].X;
                 y += leaves[i].Y;
                 const std::int32_t px = RoundToPixel(x), py = RoundToPixel(y);
-                if (px != lastX_ || py != lastY_ || !emitted_)
-                    keep(px, py);
+                if (px != lastX_ || py != lastY_ || !emitted_) {
+                    lastX_ = px;
+                    lastY_ = py;
+                    emitted_ = true;
+                    points_.push_back({ px, py });
+                }
             }
             place(axes_[0], 0, x, lastX_);
             place(axes_[1], 1, y, lastY_);
         }
 
-        void keep(std::int32_t px, std::int32_t py)
-        {
-            lastX_ = px;
-            lastY_ = py;
-            emitted_ = true;
-            buffer_[used_++] = { px, py };
-            if (used_ == buffer_.size())
-                finish();
-        }
-
-        RangeTable& table(int which, int biased)
-        {
-            auto& slot = tables_[static_cast<std::size_t>(which)][static_cast<std::size_t>(biased)];
-            if (!slot)
-                slot = std::make_unique<RangeTable>();
-            if (slot->generation() != tree_.generation())
-                slot->reset(tree_, which, biased);
-            return *slot;
-        }
-
-        void place(Axis& axis, int which, std::int32_t pixel)
-        {
-            place(axis, which, axis.value, pixel);
-        }
-
-        // Sets the coordinate to value, on the given pixel, and works out its count and interval.
+        // Sets the coordinate to value, on the given pixel, and works out its count and intervals.
         void place(Axis& axis, int which, float value, std::int32_t pixel)
         {
             axis.value = value;
@@ -412,9 +494,9 @@ namespace {
             if (biased == 0 || biased == 255) {
                 axis.count = 0;
                 axis.unit = 1;
-                axis.low = bits == 0 ? 0 : 1; // only +0 can stay where it is
-                axis.high = 0;
-                axis.table = &table(which, 0);
+                axis.low = axis.binadeLow = bits == 0 ? 0 : 1; // only +0 can stay where it is
+                axis.high = axis.binadeHigh = 0;
+                axis.table = &tables_.table(tree_, which, 0);
                 return;
             }
             const bool negative = (bits >> 31) != 0;
@@ -422,11 +504,13 @@ namespace {
             axis.count = negative ? -magnitude : magnitude;
             const int shift = biased - 150;
             axis.unit = powerOfTwo(shift);
-            axis.table = &table(which, biased);
+            axis.table = &tables_.table(tree_, which, biased);
             // The partial positions allowed in the binade: the lower edge excluded, the upper
-            // edge allowed.
+            // edge allowed for a skip; a parallel walk stays short of it, in one binade.
             std::int32_t low = negative ? -ulpLimit : ulpLimit / 2 + 1;
             std::int32_t high = negative ? -ulpLimit / 2 - 1 : ulpLimit;
+            axis.binadeLow = negative ? low + 1 : low;
+            axis.binadeHigh = negative ? high : high - 1;
             // And on the pixel. Below a quarter the whole binade rounds to pixel 0.
             if (shift <= -1 && shift + 24 > -2) {
                 // pixel - 1/2 and pixel + 1/2 are whole counts; a half rounds to the even side.
@@ -444,16 +528,89 @@ namespace {
             axis.high = high;
         }
 
-        KochTree& tree_;
-        std::array<std::array<std::unique_ptr<RangeTable>, 256>, 2>& tables_;
-        PointSink sink_;
+        const KochTree& tree_;
+        RangeTables& tables_;
+        std::vector<PixelPoint>& points_;
         std::array<Axis, 2> axes_;
         std::int32_t lastX_ = 0;
         std::int32_t lastY_ = 0;
-        bool emitted_ = false;
-        std::array<PixelPoint, 1024> buffer_ {};
-        std::size_t used_ = 0;
+        bool emitted_;
+        std::vector<Part>* parts_ = nullptr;
+        std::size_t* partCount_ = nullptr;
+        int partLevel_ = -1;
     };
+
+    // Threads that walk the parts of a press beside the thread that divides it; started on the
+    // first press that has parts, one fewer than the processor has cores, at most seven.
+    class PartWalkers {
+    public:
+        ~PartWalkers()
+        {
+            {
+                const std::lock_guard lock(mutex_);
+                stopping_ = true;
+            }
+            wake_.notify_all();
+            for (std::thread& thread : threads_)
+                thread.join();
+        }
+
+        // Runs work on every walker and on the calling thread, and returns when all are done.
+        void run(const std::function<void()>& work)
+        {
+            if (threads_.empty()) {
+                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+                for (unsigned i = 0; i + 1 < std::min(cores, 8u); ++i)
+                    threads_.emplace_back([this] { serve(); });
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                work_ = &work;
+                ++round_;
+                busy_ = threads_.size();
+            }
+            wake_.notify_all();
+            work();
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [this] { return busy_ == 0; });
+            work_ = nullptr;
+        }
+
+        std::size_t size() const { return threads_.size() + 1; }
+
+    private:
+        void serve()
+        {
+            std::uint64_t seen = 0;
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
+                if (stopping_)
+                    return;
+                seen = round_;
+                const std::function<void()>* work = work_;
+                lock.unlock();
+                (*work)();
+                lock.lock();
+                if (--busy_ == 0)
+                    done_.notify_one();
+            }
+        }
+
+        std::vector<std::thread> threads_;
+        std::mutex mutex_;
+        std::condition_variable wake_;
+        std::condition_variable done_;
+        const std::function<void()>* work_ = nullptr;
+        std::uint64_t round_ = 0;
+        std::size_t busy_ = 0;
+        bool stopping_ = false;
+    };
+
+    // Below this depth a press is walked on one thread; above it, subtrees this many levels below
+    // the sides are handed on, up to 768 of them.
+    constexpr int parallelDepth = 7;
+    constexpr int partLevels = 4;
 
 } // namespace
 
@@ -462,16 +619,51 @@ void DrawSidesCollapsed(int depth, PointSink sink)
     // Kept between presses: a press with the same depth and sides (the same window) reuses the
     // tree and the ranges worked out so far, and none allocates once they have grown.
     static KochTree tree;
-    static std::array<std::array<std::unique_ptr<RangeTable>, 256>, 2> tables;
+    static RangeTables tables;
+    static std::vector<PixelPoint> points;
+    static std::vector<Part> parts;
+    static PartWalkers walkers;
 
     const TVector second = Turn(Side, true);
     const TVector third = Turn(second, true);
     tree.build(depth, { Side, second, third });
 
-    CollapsedWalk walk(tree, tables, sink, PosX, PosY);
+    points.clear();
+    std::size_t partCount = 0;
+    const bool parallel = depth >= parallelDepth;
+    if (parallel && parts.empty())
+        parts.resize(std::size_t { 3 } << (2 * partLevels));
+    CollapsedWalk walk(tree, tables, points, PosX, PosY, true);
+    if (parallel)
+        walk.handOn(&parts, &partCount, depth - partLevels);
     for (std::size_t side = 0; side < 3; ++side)
-        walk.side(tree.side(side));
-    walk.finish();
+        walk.walk(depth, tree.side(side));
+
+    if (partCount > 0) {
+        std::atomic<std::size_t> next = 0;
+        walkers.run([&] {
+            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < partCount;) {
+                Part& part = parts[i];
+                part.points.clear();
+                CollapsedWalk partWalk(tree, tables, part.points, part.x, part.y, part.first);
+                partWalk.walk(part.level, part.index);
+            }
+        });
+    }
+
+    // The points in the order of the drawing: the dividing walk's own, with each part's where
+    // the part began.
+    std::size_t done = 0;
+    auto deliver = [&](const PixelPoint* from, std::size_t count) {
+        if (count > 0)
+            sink.receive(sink.context, std::span(from, count));
+    };
+    for (std::size_t i = 0; i < partCount; ++i) {
+        deliver(points.data() + done, parts[i].pointsBefore - done);
+        done = parts[i].pointsBefore;
+        deliver(parts[i].points.data(), parts[i].points.size());
+    }
+    deliver(points.data() + done, points.size() - done);
 
     PosX = walk.x();
     PosY = walk.y();
