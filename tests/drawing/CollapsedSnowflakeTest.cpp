@@ -76,7 +76,11 @@ namespace {
             WindowGeometry { { 40, 300 }, { 48, 339 }, 65 },
             WindowGeometry { { 727, 0 }, { 735, 39 }, 65 },
             WindowGeometry { { 1, 1 }, { 1, 1 }, 65 },
-            WindowGeometry { { 4000, 3000 }, { 4000, 3000 }, 65 }));
+            WindowGeometry { { 4000, 3000 }, { 4000, 3000 }, 65 },
+            // In device pixels: the default window at scale 2, and 3840x2160 at scale 1 and 2.
+            WindowGeometry { { 1454, 1160 }, { 1470, 1238 }, 130 },
+            WindowGeometry { { 3840, 2160 }, { 3848, 2199 }, 65 },
+            WindowGeometry { { 3840, 2160 }, { 3856, 2238 }, 130 }));
 
     class CollapsedDepth12Test : public testing::TestWithParam<WindowGeometry> { };
 
@@ -88,7 +92,10 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Windows, CollapsedDepth12Test,
         testing::Values(WindowGeometry {}, WindowGeometry { { 2560, 1440 }, { 2568, 1479 }, 65 },
             WindowGeometry { { 727, 0 }, { 735, 39 }, 65 },
-            WindowGeometry { { 40, 300 }, { 48, 339 }, 65 }));
+            WindowGeometry { { 40, 300 }, { 48, 339 }, 65 },
+            WindowGeometry { { 1454, 1160 }, { 1470, 1238 }, 130 },
+            WindowGeometry { { 3840, 2160 }, { 3848, 2199 }, 65 },
+            WindowGeometry { { 3840, 2160 }, { 3856, 2238 }, 130 }));
 
     TEST(CollapsedSnowflakeTest, DefaultWindowAtDepth12KeepsFiftyFiveThousandPoints)
     {
