@@ -129,6 +129,7 @@ namespace {
             const std::uint32_t blockEnd = blockLevel_ == 0
                 ? static_cast<std::uint32_t>(steps_.size())
                 : levelBegin_[static_cast<std::size_t>(blockLevel_ - 1)];
+            blockLeaves_.reserve(std::size_t { blockEnd - blockBegin } << (2 * blockLevel_));
             for (std::uint32_t index = blockBegin; index < blockEnd; ++index)
                 appendLeaves(blockLevel_, index);
             ++generation_;
@@ -152,6 +153,16 @@ namespace {
             return &blockLeaves_[std::size_t { first } << (2 * blockLevel_)];
         }
         std::size_t blockSize() const { return std::size_t { 1 } << (2 * blockLevel_); }
+        // The nodes of one level are the indices [levelBegin, levelEnd).
+        std::uint32_t levelBegin(int level) const
+        {
+            return levelBegin_[static_cast<std::size_t>(level)];
+        }
+        std::uint32_t levelEnd(int level) const
+        {
+            return level == 0 ? static_cast<std::uint32_t>(steps_.size())
+                              : levelBegin_[static_cast<std::size_t>(level - 1)];
+        }
 
     private:
         // Open addressing over the steps of one level; a new level only bumps the stamp.
@@ -164,7 +175,7 @@ namespace {
         void startLevel()
         {
             if (slots_.empty())
-                slots_.assign(std::size_t { 1 } << 16, Slot { 0, 0, 0 });
+                slots_.assign(std::size_t { 1 } << 14, Slot { 0, 0, 0 });
             if (++stamp_ == 0) { // wrapped: forget every old level for real
                 std::fill(slots_.begin(), slots_.end(), Slot { 0, 0, 0 });
                 stamp_ = 1;
@@ -249,9 +260,22 @@ namespace {
             }
             for (std::size_t index = 0; index < tree.size(); ++index)
                 ranges_[index].low.store(unknown, std::memory_order_relaxed);
+            complete_.store(false, std::memory_order_relaxed);
             generation_.store(tree.generation(), std::memory_order_release);
         }
         std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+        bool complete() const { return complete_.load(std::memory_order_acquire); }
+
+        // Works out every range, level by level from the leaves up, so that each node finds its
+        // children's ranges ready: far cheaper than the same work node by node on first use.
+        void fill(const KochTree& tree)
+        {
+            for (int level = 0; level <= tree.depth(); ++level)
+                for (std::uint32_t index = tree.levelBegin(level); index < tree.levelEnd(level);
+                     ++index)
+                    range(tree, index, level);
+            complete_.store(true, std::memory_order_release);
+        }
 
         UlpRange range(const KochTree& tree, std::uint32_t index, int level)
         {
@@ -312,6 +336,7 @@ namespace {
         int biased_ = 0;
         double scale_ = 1; // ulps of the binade per unit
         std::atomic<std::uint64_t> generation_ { 0 };
+        std::atomic<bool> complete_ { false };
         std::size_t size_ = 0;
         std::unique_ptr<Entry[]> ranges_;
     };
@@ -612,6 +637,54 @@ namespace {
     constexpr int parallelDepth = 7;
     constexpr int partLevels = 4;
 
+    // The binades of the values in [low, high], as exponent fields, the largest first, down to
+    // the one that holds least; the rest are left to be worked out when needed.
+    std::vector<int> binades(double low, double high, double least)
+    {
+        auto field = [](double magnitude) {
+            return static_cast<int>(
+                (std::bit_cast<std::uint32_t>(static_cast<float>(magnitude)) >> 23) & 0xff);
+        };
+        const double top = std::max(std::fabs(low), std::fabs(high));
+        const double bottom = std::max(least, low > 0 ? low : high < 0 ? -high : 0);
+        std::vector<int> fields;
+        for (int biased = std::min(field(top), 254); biased >= std::max(field(bottom), 1); --biased)
+            fields.push_back(biased);
+        return fields;
+    }
+
+    // Before a deep press, the ranges of every binade its points can reach, one table per thread,
+    // so that neither the dividing walk nor the parts wait for them one subtree at a time.
+    void fillRanges(const KochTree& tree, RangeTables& tables, PartWalkers& walkers)
+    {
+        // The figure lies within its base triangle widened by a third of a side in every
+        // direction; most of its points lie in the binades of a sixteenth of a side and more.
+        const TVector second = Turn(Side, true);
+        const double corners[3][2]
+            = { { PosX, PosY }, { double(PosX) + Side.X, double(PosY) + Side.Y },
+                  { double(PosX) + Side.X + second.X, double(PosY) + Side.Y + second.Y } };
+        const double side = std::max(std::fabs(Side.X), std::fabs(Side.Y));
+        const double margin = side / 3;
+        std::vector<std::pair<int, int>> wanted; // axis, exponent field
+        for (int axis = 0; axis < 2; ++axis) {
+            double low = corners[0][axis], high = low;
+            for (const auto& corner : corners) {
+                low = std::min(low, corner[axis]);
+                high = std::max(high, corner[axis]);
+            }
+            for (const int biased : binades(low - margin, high + margin, side / 16))
+                if (!tables.table(tree, axis, biased).complete())
+                    wanted.emplace_back(axis, biased);
+        }
+        if (wanted.empty())
+            return;
+        std::atomic<std::size_t> next = 0;
+        walkers.run([&] {
+            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < wanted.size();)
+                tables.table(tree, wanted[i].first, wanted[i].second).fill(tree);
+        });
+    }
+
 } // namespace
 
 void DrawSidesCollapsed(int depth, PointSink sink)
@@ -628,9 +701,12 @@ void DrawSidesCollapsed(int depth, PointSink sink)
     const TVector third = Turn(second, true);
     tree.build(depth, { Side, second, third });
 
+    const bool parallel = depth >= parallelDepth;
+    if (parallel)
+        fillRanges(tree, tables, walkers);
+
     points.clear();
     std::size_t partCount = 0;
-    const bool parallel = depth >= parallelDepth;
     if (parallel && parts.empty())
         parts.resize(std::size_t { 3 } << (2 * partLevels));
     CollapsedWalk walk(tree, tables, points, PosX, PosY, true);
