@@ -94,7 +94,7 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             continue;
         }
         if (option != "--depth" && option != "--client" && option != "--outer"
-            && option != "--panel" && option != "--png") {
+            && option != "--panel" && option != "--png" && option != "--time") {
             result.error = "unknown option '" + printable(option) + "'";
             return result;
         }
@@ -119,6 +119,15 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             if (!panel)
                 return result;
             options.window.panel = *panel;
+        } else if (option == "--time") {
+            const auto presses = parseCount(option, value, result.error);
+            if (!presses)
+                return result;
+            if (*presses == 0) {
+                result.error = "--time: needs at least one press";
+                return result;
+            }
+            options.timedPresses = *presses;
         } else if (option == "--png") {
             if (value.empty()) {
                 result.error = "--png needs a file name";
@@ -137,8 +146,8 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
         result.error = "--depth is required";
         return result;
     }
-    if (options.summary && !options.png.empty()) {
-        result.error = "--summary and --png exclude each other";
+    if (int(options.summary) + int(!options.png.empty()) + int(options.timedPresses > 0) > 1) {
+        result.error = "--summary, --png and --time exclude each other";
         return result;
     }
     result.options = options;

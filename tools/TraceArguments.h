@@ -19,6 +19,9 @@ struct TraceOptions {
     Drawing drawing = Drawing::everyCall;
     bool summary = false;
     std::string png; // empty: print the calls instead of painting them
+    // Instead: time this many presses of the window's own drawing on an offscreen surface of the
+    // window's kind.
+    std::int32_t timedPresses = 0;
 };
 
 struct TraceArguments {
@@ -29,7 +32,7 @@ struct TraceArguments {
 
 inline constexpr std::string_view traceUsage
     = "usage: frostelle-trace --depth D [--client WxH] [--outer WxH] [--panel N] "
-      "[--collapsed] [--summary | --png FILE]";
+      "[--collapsed] [--summary | --png FILE | --time N]";
 
 // Reads the arguments after the program name. Never throws; anything malformed comes back as
 // an error message.

@@ -1,15 +1,20 @@
 // frostelle-trace: the drawing without a window. Prints every canvas call of one press of
-// "Zeichnen" for the given window sizes, or a summary of them, or paints them into a PNG.
+// "Zeichnen" for the given window sizes, or a summary of them, or paints them into a PNG, or
+// times presses of the window's drawing.
 
 #include "CallPrinter.h"
+#include "ClientSurface.h"
 #include "DrawingState.h"
 #include "FixedWindow.h"
 #include "PressPainting.h"
+#include "TForm.h"
 #include "TraceArguments.h"
 
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <string_view>
@@ -41,13 +46,49 @@ int printCalls(const TraceOptions& options)
     return 0;
 }
 
-int paintCalls(const TraceOptions& options, char* program)
+// The window's own drawing, pressed again and again on a surface of the form's kind (canvas,
+// colour and clip) of the client size, each press up to the finished picture.
+int timePresses(const TraceOptions& options)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char* argv[] = { program, nullptr };
-    const QApplication application(argc, argv);
+    ClientSurface surface(TForm::buttonFace());
+    const WindowGeometry& window = options.window;
+    surface.resize(QSize(window.client.width, window.client.height));
+    if (surface.picture().isNull()) {
+        std::fprintf(stderr, "frostelle-trace: cannot make a picture of %dx%d pixels\n",
+            window.client.width, window.client.height);
+        return 1;
+    }
+    surface.setControls(QRegion(0, 0, window.panel, window.client.height));
 
+    std::vector<double> milliseconds;
+    for (std::int32_t press = 0; press < options.timedPresses; ++press) {
+        const auto start = std::chrono::steady_clock::now();
+        FixedWindow fixed(window, options.depth, surface.canvas());
+        drawPress(fixed, Drawing::collapsed);
+        surface.picture();
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::printf("first: %.2f ms\n", milliseconds.front());
+    std::vector<double> rest(milliseconds.begin() + 1, milliseconds.end());
+    if (!rest.empty()) {
+        std::sort(rest.begin(), rest.end());
+        const std::size_t middle = rest.size() / 2;
+        const double median
+            = rest.size() % 2 != 0 ? rest[middle] : (rest[middle - 1] + rest[middle]) / 2;
+        std::printf(
+            "median: %.2f ms\nmin: %.2f ms\nmax: %.2f ms\n", median, rest.front(), rest.back());
+    }
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "frostelle-trace: could not write the output\n");
+        return 1;
+    }
+    return 0;
+}
+
+int paintCalls(const TraceOptions& options)
+{
     const QImage image = paintPress(options.window, options.depth, options.drawing);
     if (image.isNull()) {
         std::fprintf(stderr, "frostelle-trace: cannot make a picture of %dx%d pixels\n",
@@ -76,7 +117,13 @@ int main(int argc, char** argv)
             int(traceUsage.size()), traceUsage.data());
         return 2;
     }
-    if (!parsed.options->png.empty())
-        return paintCalls(*parsed.options, argv[0]);
-    return printCalls(*parsed.options);
+    const TraceOptions& options = *parsed.options;
+    if (options.png.empty() && options.timedPresses == 0)
+        return printCalls(options);
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    char* qtArgv[] = { argv[0], nullptr };
+    const QApplication application(qtArgc, qtArgv);
+    return options.timedPresses > 0 ? timePresses(options) : paintCalls(options);
 }
