@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,24 +172,30 @@ void BM_WarmPress(benchmark::State& state, const WindowGeometry& geometry)
         state.SetIterationTime(pressMilliseconds(surface, geometry) / 1000);
 }
 
-long peakKilobytes()
+// The memory the process holds now, in kilobytes: what a press keeps stays allocated after it.
+long residentKilobytes()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // The first press of a process, timed in a new one: this program run again with
-// --first-press N, which prints the press's time and the growth of its peak memory.
+// --first-press N, which prints the press's time and how much more memory the process holds
+// after it (the drawing's tables and threads; the picture itself was there before).
 int firstPress(const char* which)
 {
     const PressWindow& window = pressWindows[std::atoi(which)];
     ClientSurface surface(TForm::buttonFace());
     prepare(surface, window.geometry);
     surface.picture();
-    const long before = peakKilobytes();
+    const long before = residentKilobytes();
     const double milliseconds = pressMilliseconds(surface, window.geometry);
-    std::printf("%.6f %ld\n", milliseconds, peakKilobytes() - before);
+    std::printf("%.6f %ld\n", milliseconds, residentKilobytes() - before);
     return 0;
 }
 
