@@ -385,19 +385,19 @@ namespace {
     // A subtree handed to a parallel walk: it stays in one binade on both axes, so its end is
     // known from the ulp sums, and its points go to their own list, joined in order afterwards.
     struct Part {
+        std::vector<PixelPoint> before; // the points the dividing walk kept since the last part
         std::uint32_t index = 0;
         int level = 0;
         float x = 0;
         float y = 0;
         bool first = false; // its first point is the drawing's first: always kept
-        std::size_t pointsBefore = 0; // of the points the dividing walk kept itself
         std::vector<PixelPoint> points;
+        std::atomic<bool> done { false };
     };
 
     class CollapsedWalk {
     public:
-        // parts: where the walk hands on whole subtrees of partLevel, or nullptr to walk all.
-        CollapsedWalk(const KochTree& tree, RangeTables& tables, std::vector<PixelPoint>& points,
+        CollapsedWalk(const KochTree& tree, RangeTables& tables, std::vector<PixelPoint>* points,
             float x, float y, bool first)
             : tree_(tree)
             , tables_(tables)
@@ -410,11 +410,14 @@ namespace {
             place(axes_[1], 1, y, lastY_);
         }
 
-        void handOn(std::vector<Part>* parts, std::size_t* partCount, int partLevel)
+        // From now on, hands each subtree of partLevel that stays in one binade to the next of
+        // parts, publishing their number; the points between them go to the parts' before lists.
+        void handOn(Part* parts, std::atomic<std::size_t>* published, int partLevel)
         {
             parts_ = parts;
-            partCount_ = partCount;
+            published_ = published;
             partLevel_ = partLevel;
+            points_ = &parts_[0].before;
         }
 
         void walk(int level, std::uint32_t index)
@@ -460,13 +463,16 @@ namespace {
             const UlpRange ry = ay.table->range(tree_, index, level);
             if (ay.count + ry.low < ay.binadeLow || ay.count + ry.high > ay.binadeHigh)
                 return false;
-            Part& part = (*parts_)[(*partCount_)++];
+            Part& part = parts_[count_];
             part.index = index;
             part.level = level;
             part.x = ax.value;
             part.y = ay.value;
             part.first = !emitted_;
-            part.pointsBefore = points_.size();
+            part.done.store(false, std::memory_order_relaxed);
+            published_->store(++count_, std::memory_order_release);
+            points_ = &parts_[count_].before;
+            points_->clear();
             // Its last LineTo, kept or not, is at its end: the point the next one is compared with.
             ax.count += rx.sum;
             ay.count += ry.sum;
@@ -503,7 +509,7 @@ namespace {
                     lastX_ = px;
                     lastY_ = py;
                     emitted_ = true;
-                    points_.push_back({ px, py });
+                    points_->push_back({ px, py });
                 }
             }
             place(axes_[0], 0, x, lastX_);
@@ -555,13 +561,14 @@ namespace {
 
         const KochTree& tree_;
         RangeTables& tables_;
-        std::vector<PixelPoint>& points_;
+        std::vector<PixelPoint>* points_;
         std::array<Axis, 2> axes_;
         std::int32_t lastX_ = 0;
         std::int32_t lastY_ = 0;
         bool emitted_;
-        std::vector<Part>* parts_ = nullptr;
-        std::size_t* partCount_ = nullptr;
+        Part* parts_ = nullptr;
+        std::atomic<std::size_t>* published_ = nullptr;
+        std::size_t count_ = 0;
         int partLevel_ = -1;
     };
 
@@ -583,11 +590,25 @@ namespace {
         // Runs work on every walker and on the calling thread, and returns when all are done.
         void run(const std::function<void()>& work)
         {
+            start(work);
+            work();
+            wait();
+        }
+
+        // Starts the walkers if they are not yet running.
+        void begin()
+        {
             if (threads_.empty()) {
                 const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
                 for (unsigned i = 0; i + 1 < std::min(cores, 8u); ++i)
                     threads_.emplace_back([this] { serve(); });
             }
+        }
+
+        // Runs work on every walker; work must live until wait() returns.
+        void start(const std::function<void()>& work)
+        {
+            begin();
             {
                 const std::lock_guard lock(mutex_);
                 work_ = &work;
@@ -595,13 +616,17 @@ namespace {
                 busy_ = threads_.size();
             }
             wake_.notify_all();
-            work();
+        }
+
+        void wait()
+        {
             std::unique_lock lock(mutex_);
             done_.wait(lock, [this] { return busy_ == 0; });
             work_ = nullptr;
         }
 
-        std::size_t size() const { return threads_.size() + 1; }
+        // The walkers beside the calling thread (after the first start).
+        std::size_t size() const { return threads_.size(); }
 
     private:
         void serve()
@@ -687,63 +712,151 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // The press in progress, from StartSidesCollapsed to FinishSidesCollapsed. Kept between
+    // presses: a press with the same depth and sides (the same window) reuses the tree and the
+    // ranges worked out so far, and none allocates once they have grown.
+    struct Press {
+        KochTree tree;
+        RangeTables tables;
+        PartWalkers walkers;
+        std::unique_ptr<Part[]> parts; // one more than can be handed on: the points after the last
+        std::vector<PixelPoint> points; // of a press walked on this thread alone
+        std::function<void()> work;
+
+        TVector third;
+        bool parallel = false;
+        std::atomic<std::size_t> published = 0;
+        std::atomic<std::size_t> next = 0;
+        std::atomic<bool> divided = false; // the dividing walk is through
+        std::atomic<bool> dividerTaken = false;
+        float endX = 0;
+        float endY = 0;
+
+        // The part to walk next, or false when the dividing walk is through and all are taken.
+        bool claim(std::size_t& which)
+        {
+            which = next.fetch_add(1, std::memory_order_relaxed);
+            for (;;) {
+                if (which < published.load(std::memory_order_acquire))
+                    return true;
+                if (divided.load(std::memory_order_acquire))
+                    return which < published.load(std::memory_order_acquire);
+                std::this_thread::yield();
+            }
+        }
+
+        void walkPart(std::size_t which)
+        {
+            Part& part = parts[which];
+            part.points.clear();
+            CollapsedWalk walk(tree, tables, &part.points, part.x, part.y, part.first);
+            walk.walk(part.level, part.index);
+            part.done.store(true, std::memory_order_release);
+        }
+
+        // What every walker thread does: one of them divides the sides into parts, all walk the
+        // parts as they appear.
+        void serve(int depth, float x, float y)
+        {
+            if (!dividerTaken.exchange(true, std::memory_order_relaxed)) {
+                parts[0].before.clear();
+                CollapsedWalk walk(tree, tables, nullptr, x, y, true);
+                walk.handOn(parts.get(), &published, depth - partLevels);
+                for (std::size_t side = 0; side < 3; ++side)
+                    walk.walk(depth, tree.side(side));
+                endX = walk.x();
+                endY = walk.y();
+                divided.store(true, std::memory_order_release);
+            }
+            for (std::size_t which; claim(which);)
+                walkPart(which);
+        }
+    };
+
+    Press& press()
+    {
+        static Press state;
+        return state;
+    }
+
+} // namespace
+
+void StartSidesCollapsed(int depth)
+{
+    Press& p = press();
+    const TVector second = Turn(Side, true);
+    p.third = Turn(second, true);
+    p.tree.build(depth, { Side, second, p.third });
+
+    p.parallel = depth >= parallelDepth;
+    if (p.parallel) {
+        p.walkers.begin();
+        fillRanges(p.tree, p.tables, p.walkers); // starts the walkers on the first deep press
+        p.parallel = p.walkers.size() > 0;
+    }
+    if (!p.parallel) {
+        p.points.clear();
+        CollapsedWalk walk(p.tree, p.tables, &p.points, PosX, PosY, true);
+        for (std::size_t side = 0; side < 3; ++side)
+            walk.walk(depth, p.tree.side(side));
+        p.endX = walk.x();
+        p.endY = walk.y();
+        return;
+    }
+
+    if (!p.parts)
+        p.parts = std::make_unique<Part[]>((std::size_t { 3 } << (2 * partLevels)) + 1);
+    p.published.store(0, std::memory_order_relaxed);
+    p.next.store(0, std::memory_order_relaxed);
+    p.divided.store(false, std::memory_order_relaxed);
+    p.dividerTaken.store(false, std::memory_order_relaxed);
+    p.work = [&p, depth, x = PosX, y = PosY] { p.serve(depth, x, y); };
+    p.walkers.start(p.work);
+}
+
+void FinishSidesCollapsed(PointSink sink)
+{
+    Press& p = press();
+    auto deliver = [&](const std::vector<PixelPoint>& points) {
+        if (!points.empty())
+            sink.receive(sink.context, std::span(points.data(), points.size()));
+    };
+    if (!p.parallel) {
+        deliver(p.points);
+    } else {
+        // In the order of the drawing, each as soon as it is ready; while this thread waits it
+        // walks parts itself.
+        for (std::size_t which = 0;; ++which) {
+            while (which >= p.published.load(std::memory_order_acquire)
+                && !p.divided.load(std::memory_order_acquire))
+                std::this_thread::yield();
+            if (which >= p.published.load(std::memory_order_acquire)) {
+                deliver(p.parts[which].before); // the points after the last part
+                break;
+            }
+            deliver(p.parts[which].before);
+            while (!p.parts[which].done.load(std::memory_order_acquire)) {
+                std::size_t other = 0;
+                if (p.claim(other))
+                    p.walkPart(other);
+                else
+                    std::this_thread::yield();
+            }
+            deliver(p.parts[which].points);
+        }
+        p.walkers.wait();
+    }
+    PosX = p.endX;
+    PosY = p.endY;
+    Side = p.third;
+}
+
 void DrawSidesCollapsed(int depth, PointSink sink)
 {
-    // Kept between presses: a press with the same depth and sides (the same window) reuses the
-    // tree and the ranges worked out so far, and none allocates once they have grown.
-    static KochTree tree;
-    static RangeTables tables;
-    static std::vector<PixelPoint> points;
-    static std::vector<Part> parts;
-    static PartWalkers walkers;
-
-    const TVector second = Turn(Side, true);
-    const TVector third = Turn(second, true);
-    tree.build(depth, { Side, second, third });
-
-    const bool parallel = depth >= parallelDepth;
-    if (parallel)
-        fillRanges(tree, tables, walkers);
-
-    points.clear();
-    std::size_t partCount = 0;
-    if (parallel && parts.empty())
-        parts.resize(std::size_t { 3 } << (2 * partLevels));
-    CollapsedWalk walk(tree, tables, points, PosX, PosY, true);
-    if (parallel)
-        walk.handOn(&parts, &partCount, depth - partLevels);
-    for (std::size_t side = 0; side < 3; ++side)
-        walk.walk(depth, tree.side(side));
-
-    if (partCount > 0) {
-        std::atomic<std::size_t> next = 0;
-        walkers.run([&] {
-            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < partCount;) {
-                Part& part = parts[i];
-                part.points.clear();
-                CollapsedWalk partWalk(tree, tables, part.points, part.x, part.y, part.first);
-                partWalk.walk(part.level, part.index);
-            }
-        });
-    }
-
-    // The points in the order of the drawing: the dividing walk's own, with each part's where
-    // the part began.
-    std::size_t done = 0;
-    auto deliver = [&](const PixelPoint* from, std::size_t count) {
-        if (count > 0)
-            sink.receive(sink.context, std::span(from, count));
-    };
-    for (std::size_t i = 0; i < partCount; ++i) {
-        deliver(points.data() + done, parts[i].pointsBefore - done);
-        done = parts[i].pointsBefore;
-        deliver(parts[i].points.data(), parts[i].points.size());
-    }
-    deliver(points.data() + done, points.size() - done);
-
-    PosX = walk.x();
-    PosY = walk.y();
-    Side = third;
+    StartSidesCollapsed(depth);
+    FinishSidesCollapsed(sink);
 }
 
 } // namespace frostelle

@@ -31,12 +31,19 @@ template <WindowOperations Window> void Move(Window& window, int Depth, TVector 
     Move(window, Depth - 1, Step);
 }
 
+struct NothingMore {
+    void operator()(int) const { }
+};
+
 // Everything a press does before the sides: lays out the figure for the window's size, clears
-// the drawing area and puts the pen on the start point. Returns the depth to draw.
-template <WindowOperations Window> int StartDrawing(Window& window)
+// the drawing area and puts the pen on the start point. Returns the depth to draw. laidOut is
+// called with the depth as soon as the start point and the first side are known.
+template <WindowOperations Window, class LaidOut = NothingMore>
+int StartDrawing(Window& window, LaidOut laidOut = {})
 {
     const int depth = window.Depth();
     LayOut(window.ClientWidth(), window.ClientHeight(), window.PanelWidth());
+    laidOut(depth);
 
     // The outer size, not the client size: the rectangle's right and bottom edges fall outside
     // the client area, its left edge under the panel, leaving one black line along the top.
