@@ -1,21 +1,33 @@
 // How long a press takes: the exact recursion against the collapsed walk, first with a canvas
 // that costs nothing (every point folded into a checksum so no work can be dropped), then on the
-// real form's canvas. Ends with a table of medians and ratios.
+// real form's canvas; then a depth-12 press on a surface of the form's kind at several window
+// sizes, warm and as the first press of a new process. Every benchmark runs five times; the
+// closing tables give the medians and the ratio to the recursion at depth 12 with the checksum,
+// the yardstick.
 
+#include "ClientSurface.h"
 #include "FixedWindow.h"
 #include "FrostellenUnit.h"
 #include "Press.h"
+#include "TForm.h"
 #include "TSpinEdit.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,14 +73,20 @@ template <Drawing drawing> void BM_Checksum(benchmark::State& state)
     }
     perReferenceLine(state, depth);
 }
+constexpr int repetitions = 5;
+
 BENCHMARK(BM_Checksum<Drawing::everyCall>)
     ->Name("recursion/checksum")
-    ->DenseRange(6, 12, 1)
-    ->Unit(benchmark::kMillisecond);
+    ->DenseRange(6, 12, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Checksum<Drawing::collapsed>)
     ->Name("collapsed/checksum")
-    ->DenseRange(6, 12, 1)
-    ->Unit(benchmark::kMillisecond);
+    ->DenseRange(6, 12, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true);
 
 // The real form, shown offscreen at its stored size.
 TFrostellenForm& form()
@@ -99,15 +117,143 @@ template <Drawing drawing> void BM_Form(benchmark::State& state)
     }
     perReferenceLine(state, depth);
 }
+// The recursion on the canvas takes seconds at depth 12: one run of each depth.
 BENCHMARK(BM_Form<Drawing::everyCall>)
     ->Name("recursion/canvas")
     ->DenseRange(6, 12, 2)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->Repetitions(1);
 BENCHMARK(BM_Form<Drawing::collapsed>)
     ->Name("collapsed/canvas")
     ->DenseRange(6, 12, 2)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true);
+
+// The windows of the press table, in device pixels.
+struct PressWindow {
+    const char* name;
+    WindowGeometry geometry;
+};
+// clang-format off
+const PressWindow pressWindows[] = {
+    { "default", {} },
+    { "1920x1080", { { 1920, 1080 }, { 1928, 1119 }, 65 } },
+    { "3840x2160", { { 3840, 2160 }, { 3848, 2199 }, 65 } },
+    { "default@2", { { 1454, 1160 }, { 1470, 1238 }, 130 } },
+};
+// clang-format on
+
+// A depth-12 press as ZeichnenButtonClick makes it, on a surface of the form's kind (canvas,
+// colour and clip) of the window's client size, up to the finished picture.
+double pressMilliseconds(ClientSurface& surface, const WindowGeometry& geometry)
+{
+    const auto start = std::chrono::steady_clock::now();
+    FixedWindow window(geometry, 12, surface.canvas());
+    drawPress(window, Drawing::collapsed);
+    benchmark::DoNotOptimize(surface.picture().constBits());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+void prepare(ClientSurface& surface, const WindowGeometry& geometry)
+{
+    surface.resize(QSize(geometry.client.width, geometry.client.height));
+    surface.setControls(QRegion(0, 0, geometry.panel, geometry.client.height));
+}
+
+void BM_WarmPress(benchmark::State& state, const WindowGeometry& geometry)
+{
+    ClientSurface surface(TForm::buttonFace());
+    prepare(surface, geometry);
+    pressMilliseconds(surface, geometry); // the first press of the series
+    for (auto _ : state)
+        state.SetIterationTime(pressMilliseconds(surface, geometry) / 1000);
+}
+
+// The memory the process holds now, in kilobytes: what a press keeps stays allocated after it.
+long residentKilobytes()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The first press of a process, timed in a new one: this program run again with
+// --first-press N, which prints the press's time and how much more memory the process holds
+// after it (the drawing's tables and threads; the picture itself was there before).
+int firstPress(const char* which)
+{
+    const PressWindow& window = pressWindows[std::atoi(which)];
+    ClientSurface surface(TForm::buttonFace());
+    prepare(surface, window.geometry);
+    surface.picture();
+    const long before = residentKilobytes();
+    const double milliseconds = pressMilliseconds(surface, window.geometry);
+    std::printf("%.6f %ld\n", milliseconds, residentKilobytes() - before);
+    return 0;
+}
+
+void BM_FirstPress(benchmark::State& state, int which)
+{
+    for (auto _ : state) {
+        int out[2];
+        if (pipe(out) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const std::string index = std::to_string(which);
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execl("/proc/self/exe", "frostelle-bench", "--first-press", index.c_str(), nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        char text[128] = {};
+        const ssize_t got = read(out[0], text, sizeof text - 1);
+        close(out[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        double milliseconds = 0;
+        long kilobytes = 0;
+        if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+            || std::sscanf(text, "%lf %ld", &milliseconds, &kilobytes) != 2) {
+            state.SkipWithError("the press in a new process failed");
+            return;
+        }
+        state.SetIterationTime(milliseconds / 1000);
+        state.counters["extra_MB"] = double(kilobytes) / 1024;
+    }
+}
+
+void registerPresses()
+{
+    for (int which = 0; which < int(std::size(pressWindows)); ++which) {
+        const PressWindow& window = pressWindows[which];
+        benchmark::RegisterBenchmark(
+            (std::string("press/warm/") + window.name).c_str(), BM_WarmPress, window.geometry)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(20)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(
+            (std::string("press/first/") + window.name).c_str(), BM_FirstPress, which)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true);
+    }
+}
 
 // The window's press less what it keeps for saving (the recorded path, the picture held): the
 // cost of keeping the press is the difference to collapsed/canvas.
@@ -140,6 +286,8 @@ public:
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
             medians[name] = run.GetAdjustedRealTime(); // in the benchmark's unit, ms
+            if (const auto extra = run.counters.find("extra_MB"); extra != run.counters.end())
+                extraMegabytes[name] = extra->second;
         }
     }
 
@@ -160,9 +308,31 @@ public:
                     fast->second * 1e6 / lines, slow->second / fast->second);
             }
         }
+
+        const auto yardstick = medians.find("recursion/checksum/12");
+        if (yardstick == medians.end())
+            return;
+        std::printf(
+            "\ndepth-12 press, the form's canvas; ratio: the share of recursion/checksum/12 "
+            "(%.1f ms)\n",
+            yardstick->second);
+        std::printf("%-10s  %8s  %6s  %8s  %6s  %10s  %8s\n", "window", "warm ms", "ratio",
+            "first ms", "ratio", "first/warm", "extra MB");
+        for (const PressWindow& window : pressWindows) {
+            const auto warm = medians.find(std::string("press/warm/") + window.name);
+            const auto first = medians.find(std::string("press/first/") + window.name);
+            if (warm == medians.end() || first == medians.end())
+                continue;
+            const auto extra = extraMegabytes.find(first->first);
+            std::printf("%-10s  %8.2f  1/%-4.0f  %8.2f  1/%-4.0f  %10.2f  %8.1f\n", window.name,
+                warm->second, yardstick->second / warm->second, first->second,
+                yardstick->second / first->second, first->second / warm->second,
+                extra == extraMegabytes.end() ? 0.0 : extra->second);
+        }
     }
 
     std::map<std::string, double> medians;
+    std::map<std::string, double> extraMegabytes;
 };
 
 } // namespace
@@ -172,6 +342,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--first-press") == 0)
+        return firstPress(argv[2]);
+    registerPresses();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

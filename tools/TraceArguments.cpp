@@ -21,6 +21,7 @@ namespace {
         summary,
         png,
         output,
+        time,
         help,
         version,
     };
@@ -45,6 +46,7 @@ namespace {
         OptionSpec { Option::summary, "--summary", "", "", "print the number of calls of each kind, the final point as hex\nfloats and the FNV-1a hash of the listing instead of the listing" },
         OptionSpec { Option::png, "--png", "", "FILE", "paint the whole client area into the PNG file FILE" },
         OptionSpec { Option::output, "--output", "-o", "FILE", "write the drawing area, as the window's \"Bild speichern\" does,\ninto FILE; its extension chooses the format: .png, .ppm, .bmp\nor .svg" },
+        OptionSpec { Option::time, "--time", "", "N", "press N times as the window does, on an offscreen surface of the\nwindow's kind; print the first press's time and the median,\nminimum and maximum of the others in ms" },
         OptionSpec { Option::help, "--help", "-h", "", "print this help and exit" },
         OptionSpec { Option::version, "--version", "", "", "print the version and exit" },
     };
@@ -253,6 +255,17 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             parsed.output = *name;
             break;
         }
+        case Option::time: {
+            const auto presses = parseCount(spec->name, value, error);
+            if (!presses)
+                return result;
+            if (*presses == 0) {
+                error = "--time: needs at least one press";
+                return result;
+            }
+            parsed.timedPresses = *presses;
+            break;
+        }
         }
     }
 
@@ -268,14 +281,17 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
         outputs.push_back("--png");
     if (!parsed.output.empty())
         outputs.push_back("--output");
+    if (parsed.timedPresses > 0)
+        outputs.push_back("--time");
     if (outputs.size() > 1) {
         result.error
             = std::string(outputs[0]) + " and " + std::string(outputs[1]) + " exclude each other";
         return result;
     }
-    if (!parsed.output.empty() && drawing == Drawing::everyCall) {
-        result.error
-            = "--every-call and --output exclude each other: --output draws as the window does";
+    if ((!parsed.output.empty() || parsed.timedPresses > 0) && drawing == Drawing::everyCall) {
+        const std::string other = parsed.output.empty() ? "--time" : "--output";
+        result.error = "--every-call and " + other + " exclude each other: " + other
+            + " draws as the window does";
         return result;
     }
     if (!haveOuter) {

@@ -21,6 +21,9 @@ struct TraceOptions {
     bool summary = false;
     std::string png; // the whole client area into this PNG file
     std::string output; // the drawing area into this file, as the window saves it
+    // Instead: time this many presses of the window's own drawing on an offscreen surface of the
+    // window's kind.
+    std::int32_t timedPresses = 0;
 };
 
 struct TraceArguments {
@@ -32,7 +35,7 @@ struct TraceArguments {
 
 inline constexpr std::string_view traceUsage
     = "usage: frostelle-trace --depth D [--client WxH] [--outer WxH] [--panel N] "
-      "[--collapsed | --every-call] [--summary | --png FILE | --output FILE]";
+      "[--collapsed | --every-call] [--summary | --png FILE | --output FILE | --time N]";
 
 // The frame the default window has round its client area (735x619 round 727x580): the outer size
 // when only the client size is given.

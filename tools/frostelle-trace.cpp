@@ -1,18 +1,23 @@
 // frostelle-trace: the drawing without a window. Prints every canvas call of one press of
-// "Zeichnen" for the given window sizes, or a summary of them, or paints them into a picture.
+// "Zeichnen" for the given window sizes, or a summary of them, or paints them into a picture, or
+// times presses of the window's drawing.
 
 #include "CallPrinter.h"
+#include "ClientSurface.h"
 #include "DrawingState.h"
 #include "FixedWindow.h"
 #include "FrostelleVersion.h"
 #include "PictureExport.h"
 #include "PressPainting.h"
+#include "TForm.h"
 #include "TraceArguments.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 
+#include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +82,46 @@ void complainAboutSize(const TraceOptions& options)
 {
     std::fprintf(stderr, "frostelle-trace: cannot make a picture of %dx%d pixels\n",
         options.window.client.width, options.window.client.height);
+}
+
+// The window's own drawing, pressed again and again on a surface of the form's kind (canvas,
+// colour and clip) of the client size, each press up to the finished picture.
+int timePresses(const TraceOptions& options)
+{
+    ClientSurface surface(TForm::buttonFace());
+    const WindowGeometry& window = options.window;
+    surface.resize(QSize(window.client.width, window.client.height));
+    if (surface.picture().isNull()) {
+        complainAboutSize(options);
+        return 1;
+    }
+    surface.setControls(QRegion(0, 0, window.panel, window.client.height));
+
+    std::vector<double> milliseconds;
+    for (std::int32_t press = 0; press < options.timedPresses; ++press) {
+        const auto start = std::chrono::steady_clock::now();
+        FixedWindow fixed(window, options.depth, surface.canvas());
+        drawPress(fixed, Drawing::collapsed);
+        surface.picture();
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::printf("first: %.2f ms\n", milliseconds.front());
+    std::vector<double> rest(milliseconds.begin() + 1, milliseconds.end());
+    if (!rest.empty()) {
+        std::sort(rest.begin(), rest.end());
+        const std::size_t middle = rest.size() / 2;
+        const double median
+            = rest.size() % 2 != 0 ? rest[middle] : (rest[middle - 1] + rest[middle]) / 2;
+        std::printf(
+            "median: %.2f ms\nmin: %.2f ms\nmax: %.2f ms\n", median, rest.front(), rest.back());
+    }
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "frostelle-trace: could not write the output\n");
+        return 1;
+    }
+    return 0;
 }
 
 int paintClient(const TraceOptions& options)
@@ -146,6 +191,8 @@ int paintPicture(const TraceOptions& options, char* program)
     int argc = 1;
     char* argv[] = { program, nullptr };
     const QApplication application(argc, argv);
+    if (options.timedPresses > 0)
+        return timePresses(options);
     return options.output.empty() ? paintClient(options) : writeDrawingArea(options);
 }
 
@@ -168,7 +215,8 @@ int main(int argc, char** argv)
             int(traceUsage.size()), traceUsage.data());
         return 2;
     }
-    if (!parsed.options->png.empty() || !parsed.options->output.empty())
-        return paintPicture(*parsed.options, argv[0]);
-    return printCalls(*parsed.options);
+    const TraceOptions& options = *parsed.options;
+    if (options.timedPresses > 0 || !options.png.empty() || !options.output.empty())
+        return paintPicture(options, argv[0]);
+    return printCalls(options);
 }

@@ -13,54 +13,64 @@
 //    differ by more, the smaller is below 2^-40 of the larger, far under half a float ulp, and
 //    both ways give the larger unchanged. So PenPlus equals a plain float addition.
 //
-// Within one binade [2^e, 2^(e+1)) the floats are the multiples of u = 2^(e-23). If x is such a
-// multiple and s/u is not exactly halfway between integers, then fl(x + s) = x + u * round(s/u)
-// as long as the true sum stays inside the binade. So a whole subtree moves the point by an
-// integer number of ulps, and its partial sums are integers that depend only on the subtree and
-// on e (UlpRange). When every partial position of a subtree lies at least one ulp inside the
-// binade (then each true sum, within u/2 of its rounded result, lies inside too), contains no
-// halfway step, and rounds to the same pixel as the start point in both coordinates, each of its
-// LineTo calls repeats the previous point: the subtree is skipped and the point moved by its
-// exact ulp sum. Everything else is walked leaf by leaf with the very additions of the reference.
+// Within one binade [2^e, 2^(e+1)) the floats are the multiples of u = 2^(e-23), and so is
+// 2^(e+1). Let x be such a multiple, s a step with s/u not exactly halfway between integers, and
+// m = x + u * round(s/u); the true sum x + s lies less than u/2 from m. If 2^e < m < 2^(e+1), the
+// floats within u of the true sum are all multiples of u, so fl(x + s) = m. If m = 2^(e+1), its
+// neighbours 2^(e+1) - u and 2^(e+1) + 2u are both more than u/2 from the true sum: again
+// fl(x + s) = m. But if m = 2^e, the floats below it lie u/2 apart and a true sum in
+// (2^e - u/2, 2^e - u/4) rounds to 2^e - u/2, not to m. So while every partial position stays in
+// (2^e, 2^(e+1)] (the bottom edge excluded, the top edge allowed; mirrored below zero), a whole
+// subtree moves the point by an integer number of ulps, and its partial sums are integers that
+// depend only on the subtree and on e (UlpRange). When a subtree stays so, contains no halfway
+// step, and rounds to the same pixel as the start point in both coordinates, each of its LineTo
+// calls repeats the previous point: the subtree is skipped and the point moved by its exact ulp
+// sum. Everything else is walked leaf by leaf with the very additions of the reference.
+//
+// The walk keeps each coordinate as a signed count of ulps of its binade and, beside it, the
+// interval of counts that are both allowed partial positions in that binade and on the current
+// pixel. A subtree is skipped when its lowest and highest partial sums, added to the count, stay
+// in that interval on both axes: four integer comparisons. The ulp ranges of a binade are worked
+// out only for the subtrees that are tested in it, and only for subtrees small enough to fit on
+// a pixel.
 
 #include "CollapsedSnowflake.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstring>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
-#include <unordered_map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace frostelle {
 namespace {
 
-    // Subtrees of this many levels are walked from a flat list of their leaf steps.
-    constexpr int blockLevels = 3;
+    // Subtrees of this many levels that cannot be skipped are walked from a flat list of their
+    // leaf steps.
+    constexpr int blockLevels = 2;
 
-    struct Node {
-        TVector step; // the step that Move receives at this node
-        std::array<std::uint32_t, 4> children {};
-        bool zeroX = false; // every leaf step below has X == 0 (so X stays exactly as it is)
-        bool zeroY = false;
-    };
-
-    // A subtree's effect on one coordinate within one binade, in ulps of that binade: the sum of
-    // its rounded steps and the lowest and highest partial sum. low > high marks a subtree that
-    // cannot be skipped there (a halfway step, or steps too long for the binade).
+    // The effect of a subtree on one coordinate within one binade, in ulps of that binade: the sum
+    // of its rounded steps and the lowest and highest partial sum.
     struct UlpRange {
-        std::int32_t sum = 0;
-        std::int32_t low = 1;
-        std::int32_t high = 0;
-
-        bool usable() const { return low <= high; }
+        std::int32_t sum;
+        std::int32_t low;
+        std::int32_t high;
     };
-
-    // Partial sums beyond the binade's width (2^23 ulps) can never be skipped; keeping them below
-    // 2^24 keeps the arithmetic in 32 bits.
-    constexpr std::int64_t ulpLimit = std::int64_t { 1 } << 24;
+    // Not worked out yet.
+    constexpr std::int32_t unknown = std::numeric_limits<std::int32_t>::min();
+    // A subtree that cannot be skipped in this binade (a halfway step, steps too long for it, too
+    // large for a pixel): it fails every interval test, since no count lies 2^30 from its interval.
+    constexpr UlpRange unusable { 0, -(1 << 30), 1 << 30 };
+    // Counts and sums beyond the binade's width never fit; bounding them keeps the sums in 32 bits.
+    constexpr std::int32_t ulpLimit = 1 << 24;
 
     std::uint64_t key(TVector v)
     {
@@ -68,277 +78,785 @@ namespace {
             | std::bit_cast<std::uint32_t>(v.Y);
     }
 
-    // 2^exponent as a double, for exponents a double holds as a normal number.
+    // 2^exponent, for exponents a double holds as a normal number.
     double powerOfTwo(int exponent)
     {
-        return std::bit_cast<double>(std::uint64_t(exponent + 1023) << 52);
+        return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
     }
 
-    // The distinct subtrees of one drawing, level by level: level L holds the nodes with L levels
-    // below them, level 0 the leaves.
+    // The distinct subtrees of one drawing in one array, the top level first: a node's index is
+    // its place there. Kept from press to press, so that a press allocates nothing once the
+    // arrays have grown, and rebuilt only when the depth or the side vectors change.
     class KochTree {
     public:
-        KochTree(int depth, const std::array<TVector, 3>& sides)
-            : levels_(static_cast<std::size_t>(depth) + 1)
-            , blockLevel_(std::min(depth, blockLevels))
+        // True when the tree had to be rebuilt.
+        bool build(int depth, const std::array<TVector, 3>& sides)
         {
-            std::unordered_map<std::uint64_t, std::uint32_t> seen;
-            auto intern = [&](std::vector<Node>& level, TVector step) {
-                const auto [where, added]
-                    = seen.try_emplace(key(step), static_cast<std::uint32_t>(level.size()));
-                if (added)
-                    level.push_back({ step });
-                return where->second;
-            };
+            if (!steps_.empty() && depth == depth_ && sides == sides_)
+                return false;
+            depth_ = depth;
+            sides_ = sides;
+            blockLevel_ = std::min(depth, blockLevels);
+            steps_.clear();
+            children_.clear();
 
+            levelBegin_[static_cast<std::size_t>(depth)] = 0;
+            startLevel();
             for (std::size_t side = 0; side < 3; ++side)
-                sideNodes_[side] = intern(levels_.back(), sides[side]);
+                sideNodes_[side] = intern(sides[side]);
             for (int level = depth; level > 0; --level) {
-                seen.clear();
-                std::vector<Node>& below = levels_[static_cast<std::size_t>(level - 1)];
-                for (Node& node : levels_[static_cast<std::size_t>(level)]) {
-                    TVector step = Third(node.step);
-                    node.children[0] = intern(below, step);
+                const std::uint32_t begin = levelBegin_[static_cast<std::size_t>(level)];
+                const auto end = static_cast<std::uint32_t>(steps_.size());
+                levelBegin_[static_cast<std::size_t>(level - 1)] = end;
+                startLevel();
+                children_.resize(end);
+                for (std::uint32_t index = begin; index < end; ++index) {
+                    TVector step = Third(steps_[index]);
+                    std::array<std::uint32_t, 4> children;
+                    children[0] = intern(step);
                     step = Turn(step, false);
-                    node.children[1] = intern(below, step);
+                    children[1] = intern(step);
                     step = Turn(step, true);
-                    node.children[2] = intern(below, step);
+                    children[2] = intern(step);
                     step = Turn(step, false);
-                    node.children[3] = intern(below, step);
+                    children[3] = intern(step);
+                    children_[index] = children;
                 }
             }
 
-            for (Node& leaf : levels_[0]) {
-                leaf.zeroX = leaf.step.X == 0;
-                leaf.zeroY = leaf.step.Y == 0;
-            }
-            for (std::size_t level = 1; level < levels_.size(); ++level) {
-                for (Node& node : levels_[level]) {
-                    node.zeroX = node.zeroY = true;
-                    for (const std::uint32_t child : node.children) {
-                        node.zeroX = node.zeroX && levels_[level - 1][child].zeroX;
-                        node.zeroY = node.zeroY && levels_[level - 1][child].zeroY;
-                    }
-                }
-            }
-
-            const std::size_t blockNodes = levels_[static_cast<std::size_t>(blockLevel_)].size();
-            blockLeaves_.reserve(blockNodes * blockSize());
-            for (std::uint32_t index = 0; index < blockNodes; ++index)
+            blockLeaves_.clear();
+            const std::uint32_t blockBegin = levelBegin_[static_cast<std::size_t>(blockLevel_)];
+            const std::uint32_t blockEnd = blockLevel_ == 0
+                ? static_cast<std::uint32_t>(steps_.size())
+                : levelBegin_[static_cast<std::size_t>(blockLevel_ - 1)];
+            blockLeaves_.reserve(std::size_t { blockEnd - blockBegin } << (2 * blockLevel_));
+            for (std::uint32_t index = blockBegin; index < blockEnd; ++index)
                 appendLeaves(blockLevel_, index);
+            ++generation_;
+            return true;
         }
 
-        int depth() const { return static_cast<int>(levels_.size()) - 1; }
+        int depth() const { return depth_; }
         int blockLevel() const { return blockLevel_; }
-        std::size_t blockSize() const { return std::size_t { 1 } << (2 * blockLevel_); }
+        std::size_t size() const { return steps_.size(); }
+        std::uint64_t generation() const { return generation_; }
         std::uint32_t side(std::size_t which) const { return sideNodes_[which]; }
-        const Node& node(int level, std::uint32_t index) const
+        TVector step(std::uint32_t index) const { return steps_[index]; }
+        const std::array<std::uint32_t, 4>& children(std::uint32_t index) const
         {
-            return levels_[static_cast<std::size_t>(level)][index];
+            return children_[index];
         }
+        // The leaf steps below a node of the block level, in order.
         const TVector* blockLeaves(std::uint32_t index) const
         {
-            return &blockLeaves_[index * blockSize()];
+            const std::uint32_t first = index - levelBegin_[static_cast<std::size_t>(blockLevel_)];
+            return &blockLeaves_[std::size_t { first } << (2 * blockLevel_)];
+        }
+        std::size_t blockSize() const { return std::size_t { 1 } << (2 * blockLevel_); }
+        // The nodes of one level are the indices [levelBegin, levelEnd).
+        std::uint32_t levelBegin(int level) const
+        {
+            return levelBegin_[static_cast<std::size_t>(level)];
+        }
+        std::uint32_t levelEnd(int level) const
+        {
+            return level == 0 ? static_cast<std::uint32_t>(steps_.size())
+                              : levelBegin_[static_cast<std::size_t>(level - 1)];
         }
 
-        // The ulp ranges of every subtree for one coordinate in the binade with this biased
-        // exponent, level by level; made on first use.
-        const std::vector<std::vector<UlpRange>>& ranges(int axis, int biasedExponent)
+    private:
+        // Open addressing over the steps of one level; a new level only bumps the stamp.
+        struct Slot {
+            std::uint64_t key;
+            std::uint32_t index;
+            std::uint32_t stamp;
+        };
+
+        void startLevel()
         {
-            auto& table
-                = ranges_[static_cast<std::size_t>(axis)][static_cast<std::size_t>(biasedExponent)];
-            if (!table)
-                table = std::make_unique<std::vector<std::vector<UlpRange>>>(
-                    computeRanges(axis, biasedExponent));
+            if (slots_.empty())
+                slots_.assign(std::size_t { 1 } << 14, Slot { 0, 0, 0 });
+            if (++stamp_ == 0) { // wrapped: forget every old level for real
+                std::fill(slots_.begin(), slots_.end(), Slot { 0, 0, 0 });
+                stamp_ = 1;
+            }
+            used_ = 0;
+        }
+
+        std::uint32_t intern(TVector step)
+        {
+            if (2 * (used_ + 1) > slots_.size())
+                grow();
+            const std::uint64_t k = key(step);
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t at = (k * 0x9e3779b97f4a7c15ULL) >> 40 & mask;; at = (at + 1) & mask) {
+                Slot& slot = slots_[at];
+                if (slot.stamp != stamp_) {
+                    slot = { k, static_cast<std::uint32_t>(steps_.size()), stamp_ };
+                    steps_.push_back(step);
+                    ++used_;
+                    return slot.index;
+                }
+                if (slot.key == k)
+                    return slot.index;
+            }
+        }
+
+        // Doubles the slots, keeping this level's entries.
+        void grow()
+        {
+            std::vector<Slot> old(slots_.size() * 2, Slot { 0, 0, 0 });
+            old.swap(slots_);
+            const std::size_t mask = slots_.size() - 1;
+            for (const Slot& slot : old) {
+                if (slot.stamp != stamp_)
+                    continue;
+                std::size_t at = (slot.key * 0x9e3779b97f4a7c15ULL) >> 40 & mask;
+                while (slots_[at].stamp == stamp_)
+                    at = (at + 1) & mask;
+                slots_[at] = slot;
+            }
+        }
+
+        void appendLeaves(int level, std::uint32_t index)
+        {
+            if (level == 0) {
+                blockLeaves_.push_back(steps_[index]);
+                return;
+            }
+            for (const std::uint32_t child : children_[index])
+                appendLeaves(level - 1, child);
+        }
+
+        int depth_ = -1;
+        int blockLevel_ = 0;
+        std::array<TVector, 3> sides_ {};
+        std::vector<TVector> steps_; // the step that Move receives at each node
+        std::vector<std::array<std::uint32_t, 4>> children_; // none at the leaves
+        std::array<std::uint32_t, 13> levelBegin_ {};
+        std::array<std::uint32_t, 3> sideNodes_ {};
+        std::vector<TVector> blockLeaves_;
+        std::vector<Slot> slots_;
+        std::uint32_t stamp_ = 0;
+        std::size_t used_ = 0;
+        std::uint64_t generation_ = 0;
+    };
+
+    // The ulp ranges of every subtree for one coordinate in one binade, worked out on first use
+    // by whichever walk needs them first; parallel walks share them. Field 0 stands for the values
+    // that have no binade (zeros, subnormals, infinity, NaN): there only subtrees without a step
+    // on this axis have a range, and only +0 can use it.
+    class RangeTable {
+    public:
+        // Only while no walk runs.
+        void reset(const KochTree& tree, int axis, int biased)
+        {
+            axis_ = axis;
+            biased_ = biased;
+            scale_ = powerOfTwo(150 - biased);
+            if (size_ < tree.size()) {
+                size_ = tree.size();
+                ranges_ = std::make_unique<Entry[]>(size_);
+            }
+            for (std::size_t index = 0; index < tree.size(); ++index)
+                ranges_[index].low.store(unknown, std::memory_order_relaxed);
+            complete_.store(false, std::memory_order_relaxed);
+            generation_.store(tree.generation(), std::memory_order_release);
+        }
+        std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+        bool complete() const { return complete_.load(std::memory_order_acquire); }
+
+        // Works out every range, level by level from the leaves up, so that each node finds its
+        // children's ranges ready: far cheaper than the same work node by node on first use.
+        void fill(const KochTree& tree)
+        {
+            for (int level = 0; level <= tree.depth(); ++level)
+                for (std::uint32_t index = tree.levelBegin(level); index < tree.levelEnd(level);
+                     ++index)
+                    range(tree, index, level);
+            complete_.store(true, std::memory_order_release);
+        }
+
+        UlpRange range(const KochTree& tree, std::uint32_t index, int level)
+        {
+            Entry& entry = ranges_[index];
+            const std::int32_t low = entry.low.load(std::memory_order_acquire);
+            if (low != unknown)
+                return { entry.sum.load(std::memory_order_relaxed), low,
+                    entry.high.load(std::memory_order_relaxed) };
+            // Two walks may work out the same range at once; both store the same values.
+            const UlpRange range = compute(tree, index, level);
+            entry.sum.store(range.sum, std::memory_order_relaxed);
+            entry.high.store(range.high, std::memory_order_relaxed);
+            entry.low.store(range.low, std::memory_order_release);
+            return range;
+        }
+
+    private:
+        struct Entry {
+            std::atomic<std::int32_t> sum { 0 };
+            std::atomic<std::int32_t> low { unknown }; // stored last: the others are ready
+            std::atomic<std::int32_t> high { 0 };
+        };
+
+        UlpRange compute(const KochTree& tree, std::uint32_t index, int level)
+        {
+            // Subtrees longer than this are neither skipped nor handed to a parallel walk.
+            const TVector whole = tree.step(index);
+            if (!(std::fabs(whole.X) < largestRange && std::fabs(whole.Y) < largestRange))
+                return unusable;
+            if (level == 0) {
+                const float step = axis_ == 0 ? whole.X : whole.Y;
+                if (biased_ == 0)
+                    return step == 0 ? UlpRange { 0, 0, 0 } : unusable;
+                // The step in ulps of the binade: exact, a float times a power of two.
+                const double ulps = double(step) * scale_;
+                if (!(std::fabs(ulps) < ulpLimit) || ulps - std::floor(ulps) == 0.5)
+                    return unusable;
+                const auto rounded = static_cast<std::int32_t>(std::nearbyint(ulps));
+                return { rounded, rounded, rounded };
+            }
+            std::int32_t sum = 0, low = ulpLimit, high = -ulpLimit;
+            for (const std::uint32_t child : tree.children(index)) {
+                const UlpRange part = range(tree, child, level - 1);
+                if (part.low == unusable.low)
+                    return unusable;
+                low = std::min(low, sum + part.low);
+                high = std::max(high, sum + part.high);
+                sum += part.sum;
+                if (low <= -ulpLimit || high >= ulpLimit || sum <= -ulpLimit || sum >= ulpLimit)
+                    return unusable;
+            }
+            return { sum, low, high };
+        }
+
+        static constexpr float largestRange = 64; // pixels
+
+        int axis_ = 0;
+        int biased_ = 0;
+        double scale_ = 1; // ulps of the binade per unit
+        std::atomic<std::uint64_t> generation_ { 0 };
+        std::atomic<bool> complete_ { false };
+        std::size_t size_ = 0;
+        std::unique_ptr<Entry[]> ranges_;
+    };
+
+    // The tables of both axes and every binade, made when first needed.
+    class RangeTables {
+    public:
+        RangeTable& table(const KochTree& tree, int axis, int biased)
+        {
+            auto& slot = slots_[static_cast<std::size_t>(axis)][static_cast<std::size_t>(biased)];
+            RangeTable* table = slot.load(std::memory_order_acquire);
+            if (table && table->generation() == tree.generation())
+                return *table;
+            const std::lock_guard lock(mutex_);
+            table = slot.load(std::memory_order_relaxed);
+            if (!table) {
+                owned_.push_back(std::make_unique<RangeTable>());
+                table = owned_.back().get();
+            }
+            if (table->generation() != tree.generation())
+                table->reset(tree, axis, biased);
+            slot.store(table, std::memory_order_release);
             return *table;
         }
 
     private:
-        void appendLeaves(int level, std::uint32_t index)
-        {
-            const Node& n = node(level, index);
-            if (level == 0) {
-                blockLeaves_.push_back(n.step);
-                return;
-            }
-            for (const std::uint32_t child : n.children)
-                appendLeaves(level - 1, child);
-        }
+        std::array<std::array<std::atomic<RangeTable*>, 256>, 2> slots_ {};
+        std::vector<std::unique_ptr<RangeTable>> owned_;
+        std::mutex mutex_;
+    };
 
-        std::vector<std::vector<UlpRange>> computeRanges(int axis, int biasedExponent) const
-        {
-            const double ulp = powerOfTwo(biasedExponent - 127 - 23);
-            std::vector<std::vector<UlpRange>> table(levels_.size());
+    // One coordinate of the walk: the float itself, and as a count of ulps of its binade with the
+    // interval of counts that keep it on its pixel and inside that binade, and the wider one that
+    // keeps it inside the binade, short of its upper edge.
+    struct Axis {
+        float value = 0;
+        std::int32_t count = 0;
+        std::int32_t low = 1; // an empty interval until the first point is kept
+        std::int32_t high = 0;
+        std::int32_t binadeLow = 1;
+        std::int32_t binadeHigh = 0;
+        double unit = 1; // an ulp of the binade: value == count * unit
+        RangeTable* table = nullptr;
+    };
 
-            for (const Node& leaf : levels_[0]) {
-                const double ulps = (axis == 0 ? leaf.step.X : leaf.step.Y) / ulp; // exact
-                UlpRange range;
-                if (std::fabs(ulps) < double(ulpLimit) && ulps - std::floor(ulps) != 0.5) {
-                    const auto rounded = static_cast<std::int32_t>(std::lround(ulps));
-                    range = { rounded, rounded, rounded };
-                }
-                table[0].push_back(range);
-            }
-            for (std::size_t level = 1; level < levels_.size(); ++level) {
-                table[level].reserve(levels_[level].size());
-                for (const Node& n : levels_[level]) {
-                    std::int64_t sum = 0, low = ulpLimit, high = -ulpLimit;
-                    bool usable = true;
-                    for (const std::uint32_t child : n.children) {
-                        const UlpRange& part = table[level - 1][child];
-                        usable = usable && part.usable();
-                        low = std::min(low, sum + part.low);
-                        high = std::max(high, sum + part.high);
-                        sum += part.sum;
-                    }
-                    usable
-                        = usable && low > -ulpLimit && high < ulpLimit && std::abs(sum) < ulpLimit;
-                    table[level].push_back(usable
-                            ? UlpRange { static_cast<std::int32_t>(sum),
-                                static_cast<std::int32_t>(low), static_cast<std::int32_t>(high) }
-                            : UlpRange {});
-                }
-            }
-            return table;
-        }
-
-        std::vector<std::vector<Node>> levels_;
-        int blockLevel_;
-        std::array<std::uint32_t, 3> sideNodes_ {};
-        std::vector<TVector> blockLeaves_;
-        std::array<std::array<std::unique_ptr<std::vector<std::vector<UlpRange>>>, 256>, 2> ranges_;
+    // A subtree handed to a parallel walk: it stays in one binade on both axes, so its end is
+    // known from the ulp sums, and its points go to their own list, joined in order afterwards.
+    struct Part {
+        std::vector<PixelPoint> before; // the points the dividing walk kept since the last part
+        std::uint32_t index = 0;
+        int level = 0;
+        float x = 0;
+        float y = 0;
+        bool first = false; // its first point is the drawing's first: always kept
+        std::vector<PixelPoint> points;
+        std::atomic<bool> done { false };
     };
 
     class CollapsedWalk {
     public:
-        CollapsedWalk(KochTree& tree, PointSink sink, float x, float y)
+        CollapsedWalk(const KochTree& tree, RangeTables& tables, std::vector<PixelPoint>* points,
+            float x, float y, bool first)
             : tree_(tree)
-            , sink_(sink)
-            , x_(x)
-            , y_(y)
+            , tables_(tables)
+            , points_(points)
+            , emitted_(!first)
         {
+            lastX_ = RoundToPixel(x);
+            lastY_ = RoundToPixel(y);
+            place(axes_[0], 0, x, lastX_);
+            place(axes_[1], 1, y, lastY_);
         }
 
-        void side(std::uint32_t index) { walk(tree_.depth(), index); }
-
-        void finish()
+        // From now on, hands each subtree of partLevel that stays in one binade to the next of
+        // parts, publishing their number; the points between them go to the parts' before lists.
+        void handOn(Part* parts, std::atomic<std::size_t>* published, int partLevel)
         {
-            if (used_ > 0)
-                sink_.receive(sink_.context, std::span(buffer_.data(), used_));
-            used_ = 0;
+            parts_ = parts;
+            published_ = published;
+            partLevel_ = partLevel;
+            points_ = &parts_[0].before;
         }
 
-        float x() const { return x_; }
-        float y() const { return y_; }
-
-    private:
         void walk(int level, std::uint32_t index)
         {
             if (emitted_ && trySkip(level, index))
+                return;
+            if (level == partLevel_ && tryHandOn(level, index))
                 return;
             if (level == tree_.blockLevel()) {
                 runBlock(index);
                 return;
             }
-            for (const std::uint32_t child : tree_.node(level, index).children)
+            for (const std::uint32_t child : tree_.children(index))
                 walk(level - 1, child);
+        }
+
+        float x() const { return axes_[0].value; }
+        float y() const { return axes_[1].value; }
+
+    private:
+        bool trySkip(int level, std::uint32_t index)
+        {
+            Axis& ax = axes_[0];
+            Axis& ay = axes_[1];
+            const UlpRange rx = ax.table->range(tree_, index, level);
+            if (ax.count + rx.low < ax.low || ax.count + rx.high > ax.high)
+                return false;
+            const UlpRange ry = ay.table->range(tree_, index, level);
+            if (ay.count + ry.low < ay.low || ay.count + ry.high > ay.high)
+                return false;
+            move(ax, rx.sum, 0);
+            move(ay, ry.sum, 1);
+            return true;
+        }
+
+        bool tryHandOn(int level, std::uint32_t index)
+        {
+            Axis& ax = axes_[0];
+            Axis& ay = axes_[1];
+            const UlpRange rx = ax.table->range(tree_, index, level);
+            if (ax.count + rx.low < ax.binadeLow || ax.count + rx.high > ax.binadeHigh)
+                return false;
+            const UlpRange ry = ay.table->range(tree_, index, level);
+            if (ay.count + ry.low < ay.binadeLow || ay.count + ry.high > ay.binadeHigh)
+                return false;
+            Part& part = parts_[count_];
+            part.index = index;
+            part.level = level;
+            part.x = ax.value;
+            part.y = ay.value;
+            part.first = !emitted_;
+            part.done.store(false, std::memory_order_relaxed);
+            published_->store(++count_, std::memory_order_release);
+            points_ = &parts_[count_].before;
+            points_->clear();
+            // Its last LineTo, kept or not, is at its end: the point the next one is compared with.
+            ax.count += rx.sum;
+            ay.count += ry.sum;
+            ax.value = static_cast<float>(ax.count * ax.unit);
+            ay.value = static_cast<float>(ay.count * ay.unit);
+            lastX_ = RoundToPixel(ax.value);
+            lastY_ = RoundToPixel(ay.value);
+            emitted_ = true;
+            place(ax, 0, ax.value, lastX_);
+            place(ay, 1, ay.value, lastY_);
+            return true;
+        }
+
+        void move(Axis& axis, std::int32_t sum, int which)
+        {
+            if (sum == 0)
+                return;
+            axis.count += sum;
+            axis.value = static_cast<float>(axis.count * axis.unit); // exact
+            if (axis.count == ulpLimit || axis.count == -ulpLimit) // onto the upper edge
+                place(axis, which, axis.value, which == 0 ? lastX_ : lastY_);
         }
 
         void runBlock(std::uint32_t index)
         {
             const TVector* leaves = tree_.blockLeaves(index);
             const std::size_t count = tree_.blockSize();
-            float x = x_, y = y_;
+            float x = axes_[0].value, y = axes_[1].value;
             for (std::size_t i = 0; i < count; ++i) {
                 x += leaves[i].X;
                 y += leaves[i].Y;
                 const std::int32_t px = RoundToPixel(x), py = RoundToPixel(y);
-                if (px != lastX_ || py != lastY_ || !emitted_)
-                    keep(px, py);
+                if (px != lastX_ || py != lastY_ || !emitted_) {
+                    lastX_ = px;
+                    lastY_ = py;
+                    emitted_ = true;
+                    points_->push_back({ px, py });
+                }
             }
-            x_ = x;
-            y_ = y;
+            place(axes_[0], 0, x, lastX_);
+            place(axes_[1], 1, y, lastY_);
         }
 
-        void keep(std::int32_t px, std::int32_t py)
+        // Sets the coordinate to value, on the given pixel, and works out its count and intervals.
+        void place(Axis& axis, int which, float value, std::int32_t pixel)
         {
-            lastX_ = px;
-            lastY_ = py;
-            emitted_ = true;
-            buffer_[used_++] = { px, py };
-            if (used_ == buffer_.size())
-                finish();
-        }
-
-        bool trySkip(int level, std::uint32_t index)
-        {
-            const Node& n = tree_.node(level, index);
-            float x = 0, y = 0;
-            if (!skipAxis(0, level, index, n.zeroX, x_, x)
-                || !skipAxis(1, level, index, n.zeroY, y_, y))
-                return false;
-            x_ = x;
-            y_ = y;
-            return true;
-        }
-
-        // Where a skipped subtree leaves this coordinate, or false when it cannot be skipped.
-        bool skipAxis(int axis, int level, std::uint32_t index, bool zero, float value, float& end)
-        {
-            if (zero && !(value == 0 && std::signbit(value))) {
-                end = value; // v + 0 and v + -0 are v, for any v but -0
-                return true;
+            axis.value = value;
+            const auto bits = std::bit_cast<std::uint32_t>(value);
+            const int biased = static_cast<int>((bits >> 23) & 0xff);
+            if (biased == 0 || biased == 255) {
+                axis.count = 0;
+                axis.unit = 1;
+                axis.low = axis.binadeLow = bits == 0 ? 0 : 1; // only +0 can stay where it is
+                axis.high = axis.binadeHigh = 0;
+                axis.table = &tables_.table(tree_, which, 0);
+                return;
             }
-            const int biased = static_cast<int>((std::bit_cast<std::uint32_t>(value) >> 23) & 0xff);
-            if (biased == 0 || biased == 255)
-                return false;
-            const UlpRange& range
-                = tree_.ranges(axis, biased)[static_cast<std::size_t>(level)][index];
-            if (!range.usable())
-                return false;
-
-            const double ulp = powerOfTwo(biased - 127 - 23);
-            const double inner = powerOfTwo(biased - 127) + ulp; // one ulp inside the binade
-            const double outer = powerOfTwo(biased - 126) - ulp;
-            const double start = value;
-            const double low = start + ulp * std::min(0, range.low); // exact: at most 26 bits
-            const double high = start + ulp * std::max(0, range.high);
-            const bool inside
-                = value > 0 ? (low >= inner && high <= outer) : (-high >= inner && -low <= outer);
-            if (!inside
-                || RoundToPixel(static_cast<float>(low)) != RoundToPixel(static_cast<float>(high)))
-                return false;
-            end = static_cast<float>(start + ulp * range.sum);
-            return true;
+            const bool negative = (bits >> 31) != 0;
+            const auto magnitude = static_cast<std::int32_t>((bits & 0x7fffff) | 0x800000);
+            axis.count = negative ? -magnitude : magnitude;
+            const int shift = biased - 150;
+            axis.unit = powerOfTwo(shift);
+            axis.table = &tables_.table(tree_, which, biased);
+            // The partial positions allowed in the binade: the lower edge excluded, the upper
+            // edge allowed for a skip; a parallel walk stays short of it, in one binade.
+            std::int32_t low = negative ? -ulpLimit : ulpLimit / 2 + 1;
+            std::int32_t high = negative ? -ulpLimit / 2 - 1 : ulpLimit;
+            axis.binadeLow = negative ? low + 1 : low;
+            axis.binadeHigh = negative ? high : high - 1;
+            // And on the pixel. Below a quarter the whole binade rounds to pixel 0.
+            if (shift <= -1 && shift + 24 > -2) {
+                // pixel - 1/2 and pixel + 1/2 are whole counts; a half rounds to the even side.
+                const std::int64_t scale = std::int64_t { 1 } << (-shift - 1);
+                const std::int64_t odd = pixel % 2 != 0;
+                const std::int64_t first = (2 * std::int64_t { pixel } - 1) * scale + odd;
+                const std::int64_t last = (2 * std::int64_t { pixel } + 1) * scale - odd;
+                low = static_cast<std::int32_t>(std::max<std::int64_t>(low, first));
+                high = static_cast<std::int32_t>(std::min<std::int64_t>(high, last));
+            } else if (shift >= 0 && shift + 23 < 31) {
+                // Whole numbers, each its own pixel.
+                low = high = axis.count;
+            } // else beyond the 32-bit range, where every value rounds to the same INT32_MIN
+            axis.low = low;
+            axis.high = high;
         }
 
-        KochTree& tree_;
-        PointSink sink_;
-        float x_;
-        float y_;
+        const KochTree& tree_;
+        RangeTables& tables_;
+        std::vector<PixelPoint>* points_;
+        std::array<Axis, 2> axes_;
         std::int32_t lastX_ = 0;
         std::int32_t lastY_ = 0;
-        bool emitted_ = false;
-        std::array<PixelPoint, 1024> buffer_ {};
-        std::size_t used_ = 0;
+        bool emitted_;
+        Part* parts_ = nullptr;
+        std::atomic<std::size_t>* published_ = nullptr;
+        std::size_t count_ = 0;
+        int partLevel_ = -1;
     };
+
+    // Threads that walk the parts of a press beside the thread that divides it; started on the
+    // first press that has parts, one fewer than the processor has cores, at most seven.
+    class PartWalkers {
+    public:
+        ~PartWalkers()
+        {
+            {
+                const std::lock_guard lock(mutex_);
+                stopping_ = true;
+            }
+            wake_.notify_all();
+            for (std::thread& thread : threads_)
+                thread.join();
+        }
+
+        // Runs work on every walker and on the calling thread, and returns when all are done.
+        void run(const std::function<void()>& work)
+        {
+            start(work);
+            work();
+            wait();
+        }
+
+        // Starts the walkers if they are not yet running.
+        void begin()
+        {
+            if (threads_.empty()) {
+                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+                for (unsigned i = 0; i + 1 < std::min(cores, 8u); ++i)
+                    threads_.emplace_back([this] { serve(); });
+            }
+        }
+
+        // Runs work on every walker; work must live until wait() returns.
+        void start(const std::function<void()>& work)
+        {
+            begin();
+            {
+                const std::lock_guard lock(mutex_);
+                work_ = &work;
+                ++round_;
+                busy_ = threads_.size();
+            }
+            wake_.notify_all();
+        }
+
+        void wait()
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [this] { return busy_ == 0; });
+            work_ = nullptr;
+        }
+
+        // The walkers beside the calling thread (after the first start).
+        std::size_t size() const { return threads_.size(); }
+
+    private:
+        void serve()
+        {
+            std::uint64_t seen = 0;
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
+                if (stopping_)
+                    return;
+                seen = round_;
+                const std::function<void()>* work = work_;
+                lock.unlock();
+                (*work)();
+                lock.lock();
+                if (--busy_ == 0)
+                    done_.notify_one();
+            }
+        }
+
+        std::vector<std::thread> threads_;
+        std::mutex mutex_;
+        std::condition_variable wake_;
+        std::condition_variable done_;
+        const std::function<void()>* work_ = nullptr;
+        std::uint64_t round_ = 0;
+        std::size_t busy_ = 0;
+        bool stopping_ = false;
+    };
+
+    // Below this depth a press is walked on one thread; above it, subtrees this many levels below
+    // the sides are handed on, up to 768 of them.
+    constexpr int parallelDepth = 7;
+    constexpr int partLevels = 4;
+
+    // The binades of the values in [low, high], as exponent fields, the largest first, down to
+    // the one that holds least; the rest are left to be worked out when needed.
+    std::vector<int> binades(double low, double high, double least)
+    {
+        auto field = [](double magnitude) {
+            return static_cast<int>(
+                (std::bit_cast<std::uint32_t>(static_cast<float>(magnitude)) >> 23) & 0xff);
+        };
+        const double top = std::max(std::fabs(low), std::fabs(high));
+        const double bottom = std::max(least, low > 0 ? low : high < 0 ? -high : 0);
+        std::vector<int> fields;
+        for (int biased = std::min(field(top), 254); biased >= std::max(field(bottom), 1); --biased)
+            fields.push_back(biased);
+        return fields;
+    }
+
+    // Before a deep press, the ranges of every binade its points can reach, one table per thread,
+    // so that neither the dividing walk nor the parts wait for them one subtree at a time.
+    void fillRanges(const KochTree& tree, RangeTables& tables, PartWalkers& walkers)
+    {
+        // The figure lies within its base triangle widened by a third of a side in every
+        // direction; most of its points lie in the binades of a sixteenth of a side and more.
+        const TVector second = Turn(Side, true);
+        const double corners[3][2]
+            = { { PosX, PosY }, { double(PosX) + Side.X, double(PosY) + Side.Y },
+                  { double(PosX) + Side.X + second.X, double(PosY) + Side.Y + second.Y } };
+        const double side = std::max(std::fabs(Side.X), std::fabs(Side.Y));
+        const double margin = side / 3;
+        std::vector<std::pair<int, int>> wanted; // axis, exponent field
+        for (int axis = 0; axis < 2; ++axis) {
+            double low = corners[0][axis], high = low;
+            for (const auto& corner : corners) {
+                low = std::min(low, corner[axis]);
+                high = std::max(high, corner[axis]);
+            }
+            for (const int biased : binades(low - margin, high + margin, side / 16))
+                if (!tables.table(tree, axis, biased).complete())
+                    wanted.emplace_back(axis, biased);
+        }
+        if (wanted.empty())
+            return;
+        std::atomic<std::size_t> next = 0;
+        walkers.run([&] {
+            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < wanted.size();)
+                tables.table(tree, wanted[i].first, wanted[i].second).fill(tree);
+        });
+    }
 
 } // namespace
 
+namespace {
+
+    // The press in progress, from StartSidesCollapsed to FinishSidesCollapsed. Kept between
+    // presses: a press with the same depth and sides (the same window) reuses the tree and the
+    // ranges worked out so far, and none allocates once they have grown.
+    struct Press {
+        KochTree tree;
+        RangeTables tables;
+        PartWalkers walkers;
+        std::unique_ptr<Part[]> parts; // one more than can be handed on: the points after the last
+        std::vector<PixelPoint> points; // of a press walked on this thread alone
+        std::function<void()> work;
+
+        TVector third;
+        bool parallel = false;
+        std::atomic<std::size_t> published = 0;
+        std::atomic<std::size_t> next = 0;
+        std::atomic<bool> divided = false; // the dividing walk is through
+        std::atomic<bool> dividerTaken = false;
+        float endX = 0;
+        float endY = 0;
+
+        // The part to walk next, or false when the dividing walk is through and all are taken.
+        bool claim(std::size_t& which)
+        {
+            which = next.fetch_add(1, std::memory_order_relaxed);
+            for (;;) {
+                if (which < published.load(std::memory_order_acquire))
+                    return true;
+                if (divided.load(std::memory_order_acquire))
+                    return which < published.load(std::memory_order_acquire);
+                std::this_thread::yield();
+            }
+        }
+
+        void walkPart(std::size_t which)
+        {
+            Part& part = parts[which];
+            part.points.clear();
+            CollapsedWalk walk(tree, tables, &part.points, part.x, part.y, part.first);
+            walk.walk(part.level, part.index);
+            part.done.store(true, std::memory_order_release);
+        }
+
+        // What every walker thread does: one of them divides the sides into parts, all walk the
+        // parts as they appear.
+        void serve(int depth, float x, float y)
+        {
+            if (!dividerTaken.exchange(true, std::memory_order_relaxed)) {
+                parts[0].before.clear();
+                CollapsedWalk walk(tree, tables, nullptr, x, y, true);
+                walk.handOn(parts.get(), &published, depth - partLevels);
+                for (std::size_t side = 0; side < 3; ++side)
+                    walk.walk(depth, tree.side(side));
+                endX = walk.x();
+                endY = walk.y();
+                divided.store(true, std::memory_order_release);
+            }
+            for (std::size_t which; claim(which);)
+                walkPart(which);
+        }
+    };
+
+    Press& press()
+    {
+        static Press state;
+        return state;
+    }
+
+} // namespace
+
+void StartSidesCollapsed(int depth)
+{
+    Press& p = press();
+    const TVector second = Turn(Side, true);
+    p.third = Turn(second, true);
+    p.tree.build(depth, { Side, second, p.third });
+
+    p.parallel = depth >= parallelDepth;
+    if (p.parallel) {
+        p.walkers.begin();
+        fillRanges(p.tree, p.tables, p.walkers); // starts the walkers on the first deep press
+        p.parallel = p.walkers.size() > 0;
+    }
+    if (!p.parallel) {
+        p.points.clear();
+        CollapsedWalk walk(p.tree, p.tables, &p.points, PosX, PosY, true);
+        for (std::size_t side = 0; side < 3; ++side)
+            walk.walk(depth, p.tree.side(side));
+        p.endX = walk.x();
+        p.endY = walk.y();
+        return;
+    }
+
+    if (!p.parts)
+        p.parts = std::make_unique<Part[]>((std::size_t { 3 } << (2 * partLevels)) + 1);
+    p.published.store(0, std::memory_order_relaxed);
+    p.next.store(0, std::memory_order_relaxed);
+    p.divided.store(false, std::memory_order_relaxed);
+    p.dividerTaken.store(false, std::memory_order_relaxed);
+    p.work = [&p, depth, x = PosX, y = PosY] { p.serve(depth, x, y); };
+    p.walkers.start(p.work);
+}
+
+void FinishSidesCollapsed(PointSink sink)
+{
+    Press& p = press();
+    auto deliver = [&](const std::vector<PixelPoint>& points) {
+        if (!points.empty())
+            sink.receive(sink.context, std::span(points.data(), points.size()));
+    };
+    if (!p.parallel) {
+        deliver(p.points);
+    } else {
+        // In the order of the drawing, each as soon as it is ready; while this thread waits it
+        // walks parts itself.
+        for (std::size_t which = 0;; ++which) {
+            while (which >= p.published.load(std::memory_order_acquire)
+                && !p.divided.load(std::memory_order_acquire))
+                std::this_thread::yield();
+            if (which >= p.published.load(std::memory_order_acquire)) {
+                deliver(p.parts[which].before); // the points after the last part
+                break;
+            }
+            deliver(p.parts[which].before);
+            while (!p.parts[which].done.load(std::memory_order_acquire)) {
+                std::size_t other = 0;
+                if (p.claim(other))
+                    p.walkPart(other);
+                else
+                    std::this_thread::yield();
+            }
+            deliver(p.parts[which].points);
+        }
+        p.walkers.wait();
+    }
+    PosX = p.endX;
+    PosY = p.endY;
+    Side = p.third;
+}
+
 void DrawSidesCollapsed(int depth, PointSink sink)
 {
-    const TVector second = Turn(Side, true);
-    const TVector third = Turn(second, true);
-    KochTree tree(depth, { Side, second, third });
-
-    CollapsedWalk walk(tree, sink, PosX, PosY);
-    for (std::size_t side = 0; side < 3; ++side)
-        walk.side(tree.side(side));
-    walk.finish();
-
-    PosX = walk.x();
-    PosY = walk.y();
-    Side = third;
+    StartSidesCollapsed(depth);
+    FinishSidesCollapsed(sink);
 }
 
 } // namespace frostelle

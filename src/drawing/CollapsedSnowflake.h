@@ -26,17 +26,35 @@ struct PointSink {
 // new once the pen has marked it. At depth 12 that is some 56 thousand of 50 million points.
 void DrawSidesCollapsed(int depth, PointSink sink);
 
+// The same in two halves, so that the caller can go on meanwhile: the first starts the walk from
+// the current drawing state (on the drawing's own threads for a deep press), the second hands on
+// the points in order as they are ready and then sets the drawing state. Every start must be
+// followed by one finish.
+void StartSidesCollapsed(int depth);
+void FinishSidesCollapsed(PointSink sink);
+
 // The press of ZeichnenButtonClick with repeated LineTo points left out: the same Rectangle and
 // MoveTo, then only the kept LineTo calls. Drawn as separate lines, they cover the same pixels.
+// The sides are walked from the moment the start point is known, while the area is cleared.
 template <WindowOperations Window> void ZeichnenButtonClickCollapsed(Window& window)
 {
-    const int depth = StartDrawing(window);
+    bool started = false;
+    try {
+        StartDrawing(window, [&started](int depth) {
+            StartSidesCollapsed(depth);
+            started = true;
+        });
+    } catch (...) {
+        if (started) // the walk must still end before the next press starts one
+            FinishSidesCollapsed({ [](void*, std::span<const PixelPoint>) {}, nullptr });
+        throw;
+    }
     auto receive = [](void* context, std::span<const PixelPoint> points) {
         Window& target = *static_cast<Window*>(context);
         for (const PixelPoint point : points)
             target.LineTo(point.x, point.y);
     };
-    DrawSidesCollapsed(depth, { receive, &window });
+    FinishSidesCollapsed({ receive, &window });
 }
 
 } // namespace frostelle

@@ -31,12 +31,19 @@ template <WindowOperations Window> void Move(Window& window, int Depth, TVector 
     Move(window, Depth - 1, Step);
 }
 
+struct NothingMore {
+    void operator()(int) const { }
+};
+
 // Everything a press does before the sides: lays out the figure for the window's size, clears
-// the drawing area and puts the pen on the start point. Returns the depth to draw.
-template <WindowOperations Window> int StartDrawing(Window& window)
+// the drawing area and puts the pen on the start point. Returns the depth to draw. laidOut is
+// called with the depth as soon as the start point and the first side are known.
+template <WindowOperations Window, class LaidOut = NothingMore>
+int StartDrawing(Window& window, LaidOut laidOut = {})
 {
     const int depth = window.Depth();
     LayOut(window.ClientWidth(), window.ClientHeight(), window.PanelWidth());
+    laidOut(depth);
 
     // The outer size, not the client size: the rectangle's right and bottom edges fall outside
     // the client area, its left edge under the panel, leaving one black line along the top.
@@ -45,16 +52,22 @@ template <WindowOperations Window> int StartDrawing(Window& window)
     return depth;
 }
 
+// The three sides of the base triangle from the current point, each turned from the one before;
+// the last stays in Side.
+template <WindowOperations Window> void DrawSides(Window& window, int depth)
+{
+    Move(window, depth, Side);
+    Side = Turn(Side, true);
+    Move(window, depth, Side);
+    Side = Turn(Side, true);
+    Move(window, depth, Side);
+}
+
 // Clears the drawing area and draws the snowflake of the window's depth, as large as fits and
 // centred: one Rectangle, one MoveTo and 3 * 4^depth LineTo calls.
 template <WindowOperations Window> void ZeichnenButtonClick(Window& window)
 {
-    const int depth = StartDrawing(window);
-    Move(window, depth, Side);
-    Side = Turn(Side, true);
-    Move(window, depth, Side);
-    Side = Turn(Side, true);
-    Move(window, depth, Side);
+    DrawSides(window, StartDrawing(window));
 }
 
 } // namespace frostelle

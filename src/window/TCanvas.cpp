@@ -34,6 +34,13 @@ void TCanvas::LineTo(std::int32_t x, std::int32_t y)
     }
     if (!painter_)
         painter();
+    const std::int64_t dx = std::int64_t { x } - pen_.x(), dy = std::int64_t { y } - pen_.y();
+    if (directLines_ && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+        plot(pen_);
+        plot(end);
+        pen_ = end;
+        return;
+    }
     pending_.emplace_back(pen_, end);
     pen_ = end;
     if (pending_.size() == batchSize)
@@ -82,6 +89,13 @@ QPainter& TCanvas::painter()
         painter_->setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter_->setRenderHint(QPainter::Antialiasing, false);
         painter_->setClipRegion(clip_);
+        const QImage::Format format = surface_->format();
+        directLines_ = clip_.rectCount() <= 1
+            && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                || format == QImage::Format_ARGB32_Premultiplied);
+        direct_ = clip_.boundingRect() & surface_->rect();
+        bits_ = surface_->bits(); // the painter has made the image its own already
+        stride_ = surface_->bytesPerLine();
         if (onChange_)
             onChange_();
     }

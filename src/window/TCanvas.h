@@ -21,6 +21,11 @@ namespace frostelle {
 // A line is drawn from the pen position to the given point including both end points, so a
 // LineTo to the pen's own position marks one pixel, and lines drawn one after another join
 // exactly as one connected polyline would.
+//
+// A line to a neighbouring pixel (or to the pen's own) covers exactly its two ends, so where the
+// clip is one rectangle on a 32-bit surface such lines are written straight into the image and
+// only the longer ones go through the painter: the same pixels at a fraction of the cost when a
+// drawing is made of tens of thousands of one-pixel steps.
 class TCanvas {
 public:
     explicit TCanvas(QImage* surface);
@@ -48,6 +53,11 @@ public:
 private:
     QPainter& painter();
     void flushLines();
+    void plot(QPoint point)
+    {
+        if (direct_.contains(point))
+            reinterpret_cast<QRgb*>(bits_ + point.y() * stride_)[point.x()] = qRgb(0, 0, 0);
+    }
 
     static constexpr std::size_t batchSize = 4096;
 
@@ -57,6 +67,12 @@ private:
     QColor brush_ { Qt::white };
     QPoint pen_;
     std::vector<QLine> pending_;
+    // While painting: where lines to neighbouring pixels are written directly, or nothing when
+    // they cannot be (a clip of several rectangles, a surface of another pixel format).
+    bool directLines_ = false;
+    QRect direct_;
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
     std::function<void()> onChange_;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <random>
 
 namespace frostelle {
@@ -75,7 +76,11 @@ namespace {
             WindowGeometry { { 40, 300 }, { 48, 339 }, 65 },
             WindowGeometry { { 727, 0 }, { 735, 39 }, 65 },
             WindowGeometry { { 1, 1 }, { 1, 1 }, 65 },
-            WindowGeometry { { 4000, 3000 }, { 4000, 3000 }, 65 }));
+            WindowGeometry { { 4000, 3000 }, { 4000, 3000 }, 65 },
+            // In device pixels: the default window at scale 2, and 3840x2160 at scale 1 and 2.
+            WindowGeometry { { 1454, 1160 }, { 1470, 1238 }, 130 },
+            WindowGeometry { { 3840, 2160 }, { 3848, 2199 }, 65 },
+            WindowGeometry { { 3840, 2160 }, { 3856, 2238 }, 130 }));
 
     class CollapsedDepth12Test : public testing::TestWithParam<WindowGeometry> { };
 
@@ -87,7 +92,10 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Windows, CollapsedDepth12Test,
         testing::Values(WindowGeometry {}, WindowGeometry { { 2560, 1440 }, { 2568, 1479 }, 65 },
             WindowGeometry { { 727, 0 }, { 735, 39 }, 65 },
-            WindowGeometry { { 40, 300 }, { 48, 339 }, 65 }));
+            WindowGeometry { { 40, 300 }, { 48, 339 }, 65 },
+            WindowGeometry { { 1454, 1160 }, { 1470, 1238 }, 130 },
+            WindowGeometry { { 3840, 2160 }, { 3848, 2199 }, 65 },
+            WindowGeometry { { 3840, 2160 }, { 3856, 2238 }, 130 }));
 
     TEST(CollapsedSnowflakeTest, DefaultWindowAtDepth12KeepsFiftyFiveThousandPoints)
     {
@@ -115,6 +123,129 @@ namespace {
                 expectSameAsReference(depth, window);
                 if (HasFailure())
                     return;
+            }
+        }
+    }
+
+    // The three sides from a start point and first side set directly, without a window's layout:
+    // the calls of the recursion with repeats dropped and those of the collapsed walk, and the
+    // state each leaves behind.
+    struct SidesDrawn {
+        std::vector<Call> calls;
+        FinalState end;
+    };
+
+    SidesDrawn referenceSides(int depth, float x, float y, TVector side)
+    {
+        PosX = x;
+        PosY = y;
+        Side = side;
+        DroppingCanvas canvas;
+        FixedWindow window(WindowGeometry {}, depth, canvas);
+        DrawSides(window, depth);
+        return { canvas.calls, finalState() };
+    }
+
+    SidesDrawn collapsedSides(int depth, float x, float y, TVector side)
+    {
+        PosX = x;
+        PosY = y;
+        Side = side;
+        std::vector<Call> calls;
+        auto receive = [](void* context, std::span<const PixelPoint> points) {
+            for (const PixelPoint point : points)
+                static_cast<std::vector<Call>*>(context)->push_back(test::lineTo(point.x, point.y));
+        };
+        DrawSidesCollapsed(depth, { receive, &calls });
+        return { calls, finalState() };
+    }
+
+    // The float `count` representable steps from value, towards +infinity for a positive count.
+    float floatsAway(float value, int count)
+    {
+        for (; count > 0; --count)
+            value = std::nextafter(value, INFINITY);
+        for (; count < 0; ++count)
+            value = std::nextafter(value, -INFINITY);
+        return value;
+    }
+
+    // A skipped subtree moves the point by whole ulps of the binade it starts in, which holds only
+    // while every partial position stays inside that binade, no step lies halfway between two
+    // ulps and the subtree stays on one pixel. So the start points sit on a binade edge and a few
+    // floats either side of it, in both coordinates, and the sides are sized so that the leaf steps
+    // at the depth drawn are a few ulps of that edge: every subtree is a candidate for skipping,
+    // and its partial positions touch the edge.
+    TEST(CollapsedSnowflakeTest, EqualsTheReferenceAroundBinadeEdges)
+    {
+        // clang-format off
+        struct Shape { float x, y; }; // a side in ulps of the edge per leaf
+        const Shape shapes[] = {
+            { 0.5f, 0 },      // the first leaf step exactly half an ulp
+            { 1.5f, 0 },      // and one and a half
+            { 1.37f, -0.61f },
+            { -2.2f, 0.93f },
+            { 0.3f, 0.27f },  // leaf steps mostly under half an ulp
+        };
+        // clang-format on
+        for (const float edge : { 256.0f, 512.0f, 1024.0f, 2048.0f, -256.0f, -2048.0f }) {
+            const float ulp = std::nextafter(std::fabs(edge), INFINITY) - std::fabs(edge);
+            for (int depth = 1; depth <= 6; ++depth) {
+                const auto leaves = static_cast<float>(std::pow(3.0, depth));
+                for (const Shape shape : shapes) {
+                    const TVector side { shape.x * ulp * leaves, shape.y * ulp * leaves };
+                    for (int offset = -2; offset <= 3; ++offset) {
+                        const float x = floatsAway(edge, offset);
+                        const float y = floatsAway(edge, 1 - offset);
+                        SCOPED_TRACE(testing::Message()
+                            << std::hexfloat << "start " << x << ", " << y << " side " << side.X
+                            << ", " << side.Y << std::defaultfloat << " depth " << depth);
+                        const SidesDrawn reference = referenceSides(depth, x, y, side);
+                        const SidesDrawn collapsed = collapsedSides(depth, x, y, side);
+                        ASSERT_EQ(collapsed.calls, reference.calls);
+                        ASSERT_EQ(collapsed.end, reference.end) << "bit for bit";
+                    }
+                }
+            }
+        }
+    }
+
+    // Start points at and near zero: pixel (0, 0), where the first point must still be kept;
+    // -0, which a step of +0 turns into +0 (only a single leaf per side keeps the pen on -0 long
+    // enough for a skip to be tried); and subnormals, which have no binade of their own.
+    TEST(CollapsedSnowflakeTest, EqualsTheReferenceAtAndNearZero)
+    {
+        constexpr float subnormal = 0x1.8p-127f;
+        // clang-format off
+        struct Start { float x, y; };
+        const Start starts[] = {
+            { 0.0f, 0.0f },
+            { -0.0f, -0.0f },
+            { -0.0f, 0.25f },
+            { 0.3f, -0.3f },
+            { 1.45f, -1.45f }, // a side of 0.1 crosses into the next pixel
+            { subnormal, -subnormal },
+            { 0x1p-126f, 0x1p-149f },
+        };
+        const TVector sides[] = {
+            { 0, 0 },
+            { -0.0f, -0.0f },
+            { 0x1p-140f, -0x1p-141f },
+            { 0x1p-120f, 0x1.8p-121f },
+            { 0.1f, 0.05f },
+        };
+        // clang-format on
+        for (int depth = 0; depth <= 6; ++depth) {
+            for (const Start start : starts) {
+                for (const TVector side : sides) {
+                    SCOPED_TRACE(testing::Message()
+                        << std::hexfloat << "start " << start.x << ", " << start.y << " side "
+                        << side.X << ", " << side.Y << std::defaultfloat << " depth " << depth);
+                    const SidesDrawn reference = referenceSides(depth, start.x, start.y, side);
+                    const SidesDrawn collapsed = collapsedSides(depth, start.x, start.y, side);
+                    ASSERT_EQ(collapsed.calls, reference.calls);
+                    ASSERT_EQ(collapsed.end, reference.end) << "bit for bit";
+                }
             }
         }
     }

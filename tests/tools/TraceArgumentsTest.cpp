@@ -20,6 +20,15 @@ namespace {
         EXPECT_EQ(parsed.options->window, (WindowGeometry { { 727, 580 }, { 735, 619 }, 65 }));
         EXPECT_EQ(parsed.options->drawing, Drawing::everyCall);
         EXPECT_FALSE(parsed.options->summary);
+        EXPECT_EQ(parsed.options->timedPresses, 0);
+    }
+
+    TEST(TraceArgumentsTest, ReadsTheNumberOfTimedPresses)
+    {
+        const auto parsed = parse({ "--depth", "12", "--time", "20", "--client", "3840x2160" });
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->timedPresses, 20);
+        EXPECT_EQ(parsed.options->window.client, (PixelSize { 3840, 2160 }));
     }
 
     TEST(TraceArgumentsTest, ReadsEverySetting)
@@ -112,6 +121,17 @@ namespace {
                 "--outer: '2147483648' is not a 32-bit integer" },
             BadArguments { { "--depth", "1", "--panel", "+5" }, "--panel: '+5' is not a number" },
             BadArguments { { "--depth", "1", "--png", "" }, "--png needs a file name" },
+            BadArguments { { "--depth", "1", "--time", "0" }, "--time: needs at least one press" },
+            BadArguments { { "--depth", "1", "--time", "x" }, "--time: 'x' is not a number" },
+            BadArguments { { "--depth", "1", "--time" }, "--time needs a value" },
+            BadArguments { { "--depth", "1", "--time", "3", "--summary" },
+                "--summary and --time exclude each other" },
+            BadArguments { { "--depth", "1", "--png", "a.png", "--time", "3" },
+                "--png and --time exclude each other" },
+            BadArguments { { "--depth", "1", "-o", "a.svg", "--time", "3" },
+                "--output and --time exclude each other" },
+            BadArguments { { "--depth", "1", "--time", "3", "--every-call" },
+                "--every-call and --time exclude each other: --time draws as the window does" },
             BadArguments { { "--\n" }, "unknown option '--\\x0a'" },
             BadArguments { { "--depth", "1", "-o" }, "--output needs a value" },
             BadArguments { { "--depth", "1", "-o", "" }, "--output needs a file name" },

@@ -75,6 +75,18 @@ expect_error "--panel: '4294967296' is not a 32-bit integer" --depth 0 --panel 4
 
 "$trace" --help | grep -q '^usage: frostelle-trace' || fail "--help prints the usage"
 
+# --time: the first press, then the median, minimum and maximum of the others, in that order.
+expect_error "--time: needs at least one press" --depth 1 --time 0
+expect_error "--summary, --png and --time exclude each other" --depth 1 --time 3 --summary
+timed=$("$trace" --depth 5 --time 7 --client 300x200 --outer 308x239 2>/dev/null) || fail "--time: exit status $?"
+[ "$(cut -d: -f1 <<<"$timed" | tr '\n' ' ')" = "first median min max " ] || fail "--time lines: $timed"
+grep -qvE '^[a-z]+: [0-9]+\.[0-9]{2} ms$' <<<"$timed" && fail "--time format: $timed"
+awk '{ v[$1] = $2 } END { exit !(v["min:"] <= v["median:"] && v["median:"] <= v["max:"]) }' <<<"$timed" ||
+    fail "--time: min, median and max out of order: $timed"
+once=$("$trace" --depth 2 --time 1 2>/dev/null) || fail "--time 1: exit status $?"
+grep -qxE 'first: [0-9]+\.[0-9]{2} ms' <<<"$once" || fail "--time 1 prints the first press alone: $once"
+"$trace" --depth 2 --time 2 --client 0x0 >/dev/null 2>&1 && fail "--time on an empty client area succeeds"
+
 if [ -w /dev/full ]; then
     "$trace" --depth 3 >/dev/full 2>/dev/null && fail "a failed write is reported as success"
 fi

@@ -1,11 +1,18 @@
+#include "FixedWindow.h"
 #include "PressPainting.h"
 #include "TCanvas.h"
+#include "TForm.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <limits>
+#include <optional>
+#include <random>
 
 using namespace frostelle;
+
+Q_DECLARE_METATYPE(frostelle::WindowGeometry)
 
 // The canvas's pixels, and that the collapsed press paints exactly what every call paints.
 class CanvasTest : public QObject {
@@ -20,6 +27,12 @@ private slots:
     void farRectanglePaintsLikeANearOne();
     void collapsedPressPaintsTheSamePixels_data();
     void collapsedPressPaintsTheSamePixels();
+
+    // The lines to neighbouring pixels that the canvas writes straight into its image.
+    void neighbourStepsMatchThePaintersLines_data();
+    void neighbourStepsMatchThePaintersLines();
+    void deepPressMatchesThePaintersLines_data();
+    void deepPressMatchesThePaintersLines();
 
 private:
     static QImage blank(int width, int height)
@@ -176,6 +189,7 @@ void CanvasTest::collapsedPressPaintsTheSamePixels_data()
     QTest::newRow("narrower than the panel") << 40 << 300 << 65 << 8;
     QTest::newRow("no panel") << 640 << 480 << 0 << 8;
     QTest::newRow("1x1") << 1 << 1 << 65 << 8;
+    QTest::newRow("3840x2160") << 3840 << 2160 << 65 << 7;
 }
 
 void CanvasTest::collapsedPressPaintsTheSamePixels()
@@ -190,6 +204,125 @@ void CanvasTest::collapsedPressPaintsTheSamePixels()
         const QImage collapsed = paintPress(window, depth, Drawing::collapsed);
         QVERIFY2(collapsed == everyCall, qPrintable(QString("depth %1").arg(depth)));
     }
+}
+
+void CanvasTest::neighbourStepsMatchThePaintersLines_data()
+{
+    QTest::addColumn<QRegion>("clip");
+    QTest::addColumn<bool>("paints");
+    const QRect surface(0, 0, 64, 48);
+    QTest::newRow("the whole surface") << QRegion(surface) << true;
+    QTest::newRow("a panel cut off") << QRegion(surface) - QRegion(0, 0, 9, 48) << true;
+    QTest::newRow("reaching past the surface") << QRegion(-5, 3, 80, 30) << true;
+    QTest::newRow("two rectangles") << (QRegion(0, 0, 20, 48) + QRegion(30, 10, 34, 20)) << true;
+    QTest::newRow("nothing") << QRegion() << false;
+}
+
+// A random walk of steps to the eight neighbours, the pen's own pixel and the ring beyond them
+// (too far for a direct write), with now and then a long line or a MoveTo, wandering over the
+// clip's and the surface's edges: the canvas against the painter drawing each line on its own
+// with the canvas's pen.
+void CanvasTest::neighbourStepsMatchThePaintersLines()
+{
+    QFETCH(QRegion, clip);
+    QFETCH(bool, paints);
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> step(-2, 2), place(-4, 68), choice(0, 29);
+    QImage drawn = blank(64, 48);
+    QImage expected = blank(64, 48);
+    {
+        TCanvas canvas(&drawn);
+        canvas.setClipRegion(clip);
+        QPainter painter(&expected);
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setClipRegion(clip);
+        QPoint pen(30, 20);
+        canvas.MoveTo(pen.x(), pen.y());
+        for (int i = 0; i < 1500; ++i) {
+            const int what = choice(random);
+            if (what == 0) {
+                pen = QPoint(place(random), place(random));
+                canvas.MoveTo(pen.x(), pen.y());
+                continue;
+            }
+            const QPoint end = what == 1 ? QPoint(place(random), place(random))
+                                         : pen + QPoint(step(random), step(random));
+            canvas.LineTo(end.x(), end.y());
+            painter.drawLine(pen, end);
+            pen = end;
+        }
+    }
+    QVERIFY(paints ? blackPixels(expected) > 200 : blackPixels(expected) == 0);
+    QCOMPARE(drawn, expected);
+}
+
+namespace {
+
+// The calls of a press with every line drawn by the painter itself, one at a time, and the
+// rectangle by a canvas of the form's kind.
+class PainterLines {
+public:
+    PainterLines(QImage* image, QRegion clip)
+        : image_(image)
+        , clip_(std::move(clip))
+    {
+    }
+
+    void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
+    {
+        TCanvas canvas(image_);
+        canvas.setBrushColor(TForm::buttonFace());
+        canvas.setClipRegion(clip_);
+        canvas.Rectangle(x1, y1, x2, y2);
+    }
+    void MoveTo(std::int32_t x, std::int32_t y) { pen_ = QPoint(x, y); }
+    void LineTo(std::int32_t x, std::int32_t y)
+    {
+        if (!painter_) {
+            painter_.emplace(image_);
+            painter_->setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            painter_->setClipRegion(clip_);
+        }
+        painter_->drawLine(pen_, QPoint(x, y));
+        pen_ = QPoint(x, y);
+    }
+
+private:
+    QImage* image_;
+    QRegion clip_;
+    QPoint pen_;
+    std::optional<QPainter> painter_;
+};
+
+} // namespace
+
+void CanvasTest::deepPressMatchesThePaintersLines_data()
+{
+    QTest::addColumn<WindowGeometry>("window");
+    QTest::newRow("default") << WindowGeometry {};
+    QTest::newRow("default at scale 2") << WindowGeometry { { 1454, 1160 }, { 1470, 1238 }, 130 };
+    QTest::newRow("3840x2160") << WindowGeometry { { 3840, 2160 }, { 3848, 2199 }, 65 };
+    QTest::newRow("1920x1080 at scale 2") << WindowGeometry { { 3840, 2160 }, { 3856, 2238 }, 130 };
+}
+
+// A depth-12 press, almost all of it steps to neighbouring pixels that the canvas writes
+// directly, against the same calls drawn line by line by the painter.
+void CanvasTest::deepPressMatchesThePaintersLines()
+{
+    QFETCH(WindowGeometry, window);
+    const QImage pressed = paintPress(window, 12, Drawing::collapsed);
+    QVERIFY(!pressed.isNull());
+
+    QImage expected(window.client.width, window.client.height, QImage::Format_RGB32);
+    expected.fill(TForm::buttonFace());
+    {
+        PainterLines lines(&expected,
+            QRegion(expected.rect()) - QRegion(0, 0, window.panel, window.client.height));
+        FixedWindow press(window, 12, lines);
+        drawPress(press, Drawing::collapsed);
+    }
+    QVERIFY(blackPixels(expected) > 5000);
+    QCOMPARE(pressed, expected);
 }
 
 QTEST_MAIN(CanvasTest)
