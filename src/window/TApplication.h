@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 #include <memory>
@@ -10,7 +11,10 @@ namespace frostelle {
 
 // The application object: creates the forms, owns them, runs the message loop. An exception
 // that escapes an event handler is shown in a message box and the loop goes on, since Qt itself
-// cannot let one pass through its event dispatch.
+// cannot let one pass through its event dispatch. It also gives Qt's widgets what the widget
+// library's platform has: Qt's own German texts whatever the system language, the fonts that
+// stand in for the stored "MS Sans Serif", Enter pressing a focused push button, and interfaces
+// for screen readers.
 class TApplication : public QApplication {
     Q_OBJECT
 
@@ -45,7 +49,10 @@ public:
     void showException(const QString& message);
 
 private:
+    static bool pressesFocusedButton(QObject* receiver, QEvent* event);
+
     QString title_;
+    QTranslator qtTranslator_;
     std::unique_ptr<QWidget> mainForm_;
 };
 

@@ -2,8 +2,10 @@
 
 #include "IntegerText.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -39,24 +41,52 @@ protected:
             return;
         }
         if (!admits(event)) {
-            QApplication::beep();
-            emit spinEdit_->refused();
+            spinEdit_->refuse();
             return;
         }
         QLineEdit::keyPressEvent(event);
     }
 
+    // Dead keys, Compose and input methods deliver their text here rather than as key presses;
+    // the same rule holds for it. What is still being composed is shown as usual.
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (event->commitString().isEmpty() || admitsText(event->commitString())) {
+            QLineEdit::inputMethodEvent(event);
+            return;
+        }
+        spinEdit_->refuse();
+        QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+        QLineEdit::inputMethodEvent(&withoutCommit);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        // On X11 the click into an inactive window may be delivered before the activation that
+        // it causes, and the focus then comes back for the activation, not for the mouse.
+        if (!isActiveWindow())
+            pressedWhileInactive_ = true;
+        QLineEdit::mousePressEvent(event);
+    }
+
     void focusInEvent(QFocusEvent* event) override
     {
         QLineEdit::focusInEvent(event);
+        const bool byMouse = event->reason() == Qt::MouseFocusReason
+            || (event->reason() == Qt::ActiveWindowFocusReason
+                && (pressedWhileInactive_ || QGuiApplication::mouseButtons() != Qt::NoButton));
+        pressedWhileInactive_ = false;
         // Typing a digit after tabbing in replaces the depth; a click places the cursor instead.
-        if (event->reason() != Qt::MouseFocusReason)
+        // The return from the control's own context menu is no new focus either.
+        if (!byMouse && event->reason() != Qt::PopupFocusReason)
             selectAll();
     }
 
     void focusOutEvent(QFocusEvent* event) override
     {
-        spinEdit_->holdInRange();
+        // The context menu takes the focus only while it is open; the focus stays in the control.
+        if (event->reason() != Qt::PopupFocusReason)
+            spinEdit_->holdInRange();
         QLineEdit::focusOutEvent(event);
     }
 
@@ -69,16 +99,38 @@ private:
             return false;
         if (event->modifiers() & Qt::ControlModifier)
             return true;
-        const QString typed = event->text();
-        const QString separator = QLocale().decimalPoint();
-        return std::all_of(typed.begin(), typed.end(), [&](QChar c) {
-            return c.unicode() < 0x20 || c.unicode() == 0x7f || (c >= u'0' && c <= u'9')
-                || c == u'+' || c == u'-' || separator.contains(c);
-        });
+        return admitsText(event->text());
     }
 
+    bool pressedWhileInactive_ = false;
     TSpinEdit* spinEdit_;
 };
+
+bool TSpinEdit::admitsText(const QString& typed)
+{
+    const QString separator = QLocale().decimalPoint();
+    return std::all_of(typed.begin(), typed.end(), [&](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || (c >= u'0' && c <= u'9') || c == u'+'
+            || c == u'-' || separator.contains(c);
+    });
+}
+
+void TSpinEdit::refuse()
+{
+    QApplication::beep();
+    emit refused();
+}
+
+void TSpinEdit::typeText(const QString& text)
+{
+    editor_->selectAll();
+    for (const QChar c : text) {
+        if (admitsText(QString(c)))
+            editor_->insert(QString(c));
+        else
+            refuse();
+    }
+}
 
 TSpinEdit::TSpinEdit(QWidget* parent)
     : QWidget(parent)
@@ -98,12 +150,19 @@ TSpinEdit::TSpinEdit(QWidget* parent)
     }
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
-    up_->setAccessibleName(tr("Up"));
-    down_->setAccessibleName(tr("Down"));
+    // German, as every other word of the program.
+    up_->setAccessibleName(QStringLiteral("Höher"));
+    down_->setAccessibleName(QStringLiteral("Niedriger"));
     // A step on the press itself, as a spin control's arrows do, and one on each repeat of a held
     // button, which re-emits pressed; the release that ends a press adds none.
     connect(up_, &QToolButton::pressed, this, [this] { stepBy(1); });
     connect(down_, &QToolButton::pressed, this, [this] { stepBy(-1); });
+    connect(editor_, &QLineEdit::textChanged, this, [this] {
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleValueChangeEvent event(this, Value());
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 QString TSpinEdit::text() const { return editor_->text(); }

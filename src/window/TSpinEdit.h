@@ -35,6 +35,10 @@ public:
 
     void stepBy(int steps);
 
+    // Replaces the whole text as if the user had selected it and typed text: each character
+    // meets the typing rule, and a refused one beeps.
+    void typeText(const QString& text);
+
     static constexpr int buttonWidth = 15;
 
 signals:
@@ -49,6 +53,8 @@ private:
     class Editor;
     friend class Editor;
 
+    static bool admitsText(const QString& typed);
+    void refuse();
     void holdInRange();
 
     int minValue_ = 0;

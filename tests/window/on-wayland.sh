@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs one Qt test on the Wayland platform plugin, under a Weston of its own that it starts and
+# stops by process id:  on-wayland.sh TEST [ARGS...]
+#
+# Weston's headless backend has no seat: no keyboard and no pointer, so no window is ever
+# activated and no widget can take the focus, which half of the window tests rely on. Its X11
+# backend, inside a private Xvfb, is just as invisible to the machine and has a seat.
+set -u
+
+for tool in weston Xvfb; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+plugins=$(/usr/lib/qt6/bin/qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || true)
+[ -f "$plugins/platforms/libqwayland-generic.so" ] \
+    || { echo "SKIP: Qt's Wayland platform plugin (qt6-wayland) is not installed"; exit 77; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-wayland.XXXXXX")
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+xvfb_pid=
+weston_pid=
+cleanup() {
+    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for i in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+exec 3>&-
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+
+socket=frostelle-wayland
+DISPLAY=":$(head -n1 "$work/display")" weston --backend=x11-backend.so --no-config \
+    --width=1600 --height=1200 --socket="$socket" --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for i in $(seq 100); do
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+    kill -0 "$weston_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "weston did not start"; cat "$work/weston.log"; exit 1; }
+
+# Only Wayland: no X display for the test to fall back to.
+env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" "$@"
