@@ -4,7 +4,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test fuzz bench package clean
 
 all: build
 
@@ -21,14 +21,24 @@ run: build
 	@scripts/run-frostelle $(BUILD)
 
 # Every test in the optimised build, then the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak checking.
+# UndefinedBehaviorSanitizer with leak checking, then the fuzz targets in a clang build.
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
 	@$(MAKE) --no-print-directory PRESET=asan build
 	@ctest --preset asan -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz
+
+fuzz:
+	@$(MAKE) --no-print-directory PRESET=fuzz build
+	@ctest --preset fuzz -j $(JOBS)
 
 bench: build
 	@$(BUILD)/bench/frostelle-bench
+
+# The Debian package frostelle_<version>_<arch>.deb in the build folder.
+package: build
+	@cmake --build --preset $(PRESET) --target package
+	@ls $(BUILD)/frostelle_*.deb
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 // Frostelle: draws the Koch snowflake to the depth the user picks.
 
+#include "ApplicationIcon.h"
 #include "FrostellenUnit.h"
 #include "TApplication.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     frostelle::TApplication Application(argc, argv);
     Application.Initialize();
+    frostelle::identifyApplication();
     Application.CreateForm(frostelle::FrostellenForm);
     return Application.Run();
 }

@@ -45,10 +45,18 @@ void TCanvas::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
     // Right and bottom are exclusive: the outline runs along the last column and row inside.
     if (surface_->isNull())
         return;
+    // The last column and row inside, without computing INT32_MIN - 1.
     constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
-    const QRect area
+    const QRect corners
         = QRect(QPoint(x1, y1), QPoint(std::max(x2, lowest + 1) - 1, std::max(y2, lowest + 1) - 1))
               .normalized();
+    // Cut to the surface with one pixel to spare on each side, so that an edge outside stays
+    // outside: QPainter measures a rectangle by its width in an int, and one wider or taller
+    // than 2^31 pixels would lose its fill.
+    const auto cut = [](int coordinate, int size) { return std::clamp(coordinate, -1, size); };
+    const QRect area(
+        QPoint(cut(corners.left(), surface_->width()), cut(corners.top(), surface_->height())),
+        QPoint(cut(corners.right(), surface_->width()), cut(corners.bottom(), surface_->height())));
     QPainter& p = painter();
     flushLines();
     p.fillRect(area, brush_);

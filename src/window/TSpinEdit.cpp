@@ -100,8 +100,10 @@ TSpinEdit::TSpinEdit(QWidget* parent)
     down_->setArrowType(Qt::DownArrow);
     up_->setAccessibleName(tr("Up"));
     down_->setAccessibleName(tr("Down"));
-    connect(up_, &QToolButton::clicked, this, [this] { stepBy(1); });
-    connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
+    // A step on the press itself, as a spin control's arrows do, and one on each repeat of a held
+    // button, which re-emits pressed; the release that ends a press adds none.
+    connect(up_, &QToolButton::pressed, this, [this] { stepBy(1); });
+    connect(down_, &QToolButton::pressed, this, [this] { stepBy(-1); });
 }
 
 QString TSpinEdit::text() const { return editor_->text(); }

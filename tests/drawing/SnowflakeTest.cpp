@@ -37,14 +37,56 @@ namespace {
         EXPECT_EQ(draw(1), expected);
     }
 
-    TEST(SnowflakeTest, StartPointRoundsHalvesToEven)
+    TEST(SnowflakeTest, RoundToPixelTakesHalvesToEven)
     {
-        draw(0);
         EXPECT_EQ(RoundToPixel(149.5f), 150);
         EXPECT_EQ(RoundToPixel(642.5f), 642);
         EXPECT_EQ(RoundToPixel(-0.5f), 0);
         EXPECT_EQ(RoundToPixel(-1.5f), -2);
     }
+
+    // Windows (panel 65) whose start point lies exactly halfway between two pixels, in x, in y or
+    // in both; the last two are narrower than the panel, so the start lies left of the client area.
+    struct HalfwayStart {
+        const char* name;
+        std::int32_t clientWidth, clientHeight;
+        float posX, posY; // as LayOut leaves them
+        std::int32_t x, y; // where the press puts the pen
+
+        friend void PrintTo(const HalfwayStart& start, std::ostream* out)
+        {
+            *out << "client " << start.clientWidth << "x" << start.clientHeight;
+        }
+    };
+
+    class StartPointTest : public testing::TestWithParam<HalfwayStart> { };
+
+    TEST_P(StartPointTest, PenStartsOnTheEvenNeighbourOfAHalf)
+    {
+        const HalfwayStart start = GetParam();
+        LayOut(start.clientWidth, start.clientHeight, 65);
+        EXPECT_EQ(PosX, start.posX);
+        EXPECT_EQ(PosY, start.posY);
+
+        const auto calls = draw(0,
+            { .client = { start.clientWidth, start.clientHeight },
+                .outer = { start.clientWidth + 8, start.clientHeight + 39 } });
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[1], moveTo(start.x, start.y));
+    }
+
+    // clang-format off
+    INSTANTIATE_TEST_SUITE_P(Windows, StartPointTest, testing::Values(
+        HalfwayStart { "default_x_up", 727, 580, 149.5f, 146.208328f, 150, 146 },
+        HalfwayStart { "x_down", 725, 580, 148.5f, 146.208328f, 148, 146 },
+        HalfwayStart { "both_up", 786, 720, 119.5f, 181.5f, 120, 182 },
+        HalfwayStart { "x_down_y_up", 788, 720, 120.5f, 181.5f, 120, 182 },
+        HalfwayStart { "x_up_y_down", 306, 240, 83.5f, 60.5f, 84, 60 },
+        HalfwayStart { "both_down", 308, 240, 84.5f, 60.5f, 84, 60 },
+        HalfwayStart { "negative_x_towards_zero", 6, 240, -66.5f, 60.5f, -66, 60 },
+        HalfwayStart { "negative_x_away_from_zero", 4, 240, -67.5f, 60.5f, -68, 60 }),
+        [](const testing::TestParamInfo<HalfwayStart>& row) { return row.param.name; });
+    // clang-format on
 
     TEST(SnowflakeTest, FigureDoesNotClose)
     {

@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using frostelle::TSpinEdit;
 
@@ -21,6 +25,7 @@ private slots:
     void behaviour_data();
     void behaviour();
 
+    void arrowButtonsSitAtTheRightEndAndTakeNoFocus();
     void arrowButtonsRepeatAfterHold();
     void focusByKeyboardSelectsTheText();
     void focusByMouseDoesNotSelectTheText();
@@ -60,157 +65,43 @@ void SpinEditTest::behaviour_data()
     QTest::addColumn<QString>("start"); // the text before, cursor at its end
     QTest::addColumn<QString>("typed"); // characters typed, "\r" for Enter
     QTest::addColumn<QString>("pasted");
-    QTest::addColumn<QString>(
-        "action"); // "", "leave", "up", "down", "upKey", "downKey", "upButton", "downButton"
+    // "", "leave", "up", "down", "upKey", "downKey", "upButton" or "downButton"
+    QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("refusals");
 
-    QTest::newRow("digits typed") << ""
-                                  << "7"
-                                  << ""
-                                  << ""
-                                  << "7" << 7 << 0;
-    QTest::newRow("letter refused") << "4"
-                                    << "a"
-                                    << ""
-                                    << ""
-                                    << "4" << 4 << 1;
-    QTest::newRow("Enter refused") << "4"
-                                   << "\r"
-                                   << ""
-                                   << ""
-                                   << "4" << 4 << 1;
-    QTest::newRow("signs and comma pass") << ""
-                                          << "+-,1"
-                                          << ""
-                                          << ""
-                                          << "+-,1" << 0 << 0;
-    QTest::newRow("point refused in German") << "1"
-                                             << "."
-                                             << ""
-                                             << ""
-                                             << "1" << 1 << 1;
-    QTest::newRow("pasted word kept") << ""
-                                      << ""
-                                      << "Wort"
-                                      << "leave"
-                                      << "Wort" << 0 << 0;
-    QTest::newRow("25 left becomes 12") << ""
-                                        << "25"
-                                        << ""
-                                        << "leave"
-                                        << "12" << 12 << 0;
-    QTest::newRow("-3 left becomes 0") << ""
-                                       << "-3"
-                                       << ""
-                                       << "leave"
-                                       << "0" << 0 << 0;
-    QTest::newRow("1,5 left unchanged") << ""
-                                        << "1,5"
-                                        << ""
-                                        << "leave"
-                                        << "1,5" << 0 << 0;
-    QTest::newRow("empty left unchanged") << ""
-                                          << ""
-                                          << ""
-                                          << "leave"
-                                          << "" << 0 << 0;
-    QTest::newRow("blanks and plus") << ""
-                                     << ""
-                                     << "  +7"
-                                     << "leave"
-                                     << "  +7" << 7 << 0;
-    QTest::newRow("minus zero") << ""
-                                << "-0"
-                                << ""
-                                << "leave"
-                                << "-0" << 0 << 0;
-    QTest::newRow("0x hex") << ""
-                            << ""
-                            << "0x0C"
-                            << "leave"
-                            << "0x0C" << 12 << 0;
-    QTest::newRow("dollar hex") << ""
-                                << ""
-                                << "$c"
-                                << ""
-                                << "$c" << 12 << 0;
-    QTest::newRow("hex out of range left") << ""
-                                           << ""
-                                           << "$10"
-                                           << "leave"
-                                           << "12" << 12 << 0;
-    QTest::newRow("trailing blank") << ""
-                                    << ""
-                                    << "7 "
-                                    << "leave"
-                                    << "7 " << 0 << 0;
-    QTest::newRow("beyond 32 bits") << ""
-                                    << "99999999999"
-                                    << ""
-                                    << "leave"
-                                    << "99999999999" << 0 << 0;
-    QTest::newRow("2^31") << ""
-                          << "2147483648"
-                          << ""
-                          << "leave"
-                          << "2147483648" << 0 << 0;
-    QTest::newRow("below -2^31") << ""
-                                 << "-2147483649"
-                                 << ""
-                                 << "leave"
-                                 << "-2147483649" << 0 << 0;
-    QTest::newRow("-2^31 is a number") << ""
-                                       << "-2147483648"
-                                       << ""
-                                       << "leave"
-                                       << "0" << 0 << 0;
-    QTest::newRow("up from a word") << ""
-                                    << ""
-                                    << "Wort"
-                                    << "up"
-                                    << "1" << 1 << 0;
-    QTest::newRow("up from 25") << ""
-                                << "25"
-                                << ""
-                                << "up"
-                                << "12" << 12 << 0;
-    QTest::newRow("up from 2^31-1") << ""
-                                    << "2147483647"
-                                    << ""
-                                    << "up"
-                                    << "12" << 12 << 0;
-    QTest::newRow("down from 0") << ""
-                                 << "0"
-                                 << ""
-                                 << "down"
-                                 << "0" << 0 << 0;
-    QTest::newRow("down from -3") << ""
-                                  << "-3"
-                                  << ""
-                                  << "down"
-                                  << "0" << 0 << 0;
-    QTest::newRow("Up key from 11") << ""
-                                    << "11"
-                                    << ""
-                                    << "upKey"
-                                    << "12" << 12 << 0;
-    QTest::newRow("Down key from 5") << ""
-                                     << "5"
-                                     << ""
-                                     << "downKey"
-                                     << "4" << 4 << 0;
-    QTest::newRow("up button from 3") << ""
-                                      << "3"
-                                      << ""
-                                      << "upButton"
-                                      << "4" << 4 << 0;
-    QTest::newRow("down button from hex") << ""
-                                          << ""
-                                          << "$9"
-                                          << "downButton"
-                                          << "8" << 8 << 0;
+    // clang-format off
+    QTest::newRow("digits typed") << "" << "7" << "" << "" << "7" << 7 << 0;
+    QTest::newRow("letter refused") << "4" << "a" << "" << "" << "4" << 4 << 1;
+    QTest::newRow("Enter refused") << "4" << "\r" << "" << "" << "4" << 4 << 1;
+    QTest::newRow("signs and comma pass") << "" << "+-,1" << "" << "" << "+-,1" << 0 << 0;
+    QTest::newRow("point refused in German") << "1" << "." << "" << "" << "1" << 1 << 1;
+    QTest::newRow("pasted word kept") << "" << "" << "Wort" << "leave" << "Wort" << 0 << 0;
+    QTest::newRow("25 left becomes 12") << "" << "25" << "" << "leave" << "12" << 12 << 0;
+    QTest::newRow("-3 left becomes 0") << "" << "-3" << "" << "leave" << "0" << 0 << 0;
+    QTest::newRow("1,5 left unchanged") << "" << "1,5" << "" << "leave" << "1,5" << 0 << 0;
+    QTest::newRow("empty left unchanged") << "" << "" << "" << "leave" << "" << 0 << 0;
+    QTest::newRow("blanks and plus") << "" << "" << "  +7" << "leave" << "  +7" << 7 << 0;
+    QTest::newRow("minus zero") << "" << "-0" << "" << "leave" << "-0" << 0 << 0;
+    QTest::newRow("0x hex") << "" << "" << "0x0C" << "leave" << "0x0C" << 12 << 0;
+    QTest::newRow("dollar hex") << "" << "" << "$c" << "" << "$c" << 12 << 0;
+    QTest::newRow("hex out of range left") << "" << "" << "$10" << "leave" << "12" << 12 << 0;
+    QTest::newRow("trailing blank") << "" << "" << "7 " << "leave" << "7 " << 0 << 0;
+    QTest::newRow("beyond 32 bits") << "" << "99999999999" << "" << "leave" << "99999999999" << 0 << 0;
+    QTest::newRow("2^31") << "" << "2147483648" << "" << "leave" << "2147483648" << 0 << 0;
+    QTest::newRow("below -2^31") << "" << "-2147483649" << "" << "leave" << "-2147483649" << 0 << 0;
+    QTest::newRow("-2^31 is a number") << "" << "-2147483648" << "" << "leave" << "0" << 0 << 0;
+    QTest::newRow("up from a word") << "" << "" << "Wort" << "up" << "1" << 1 << 0;
+    QTest::newRow("up from 25") << "" << "25" << "" << "up" << "12" << 12 << 0;
+    QTest::newRow("up from 2^31-1") << "" << "2147483647" << "" << "up" << "12" << 12 << 0;
+    QTest::newRow("down from 0") << "" << "0" << "" << "down" << "0" << 0 << 0;
+    QTest::newRow("down from -3") << "" << "-3" << "" << "down" << "0" << 0 << 0;
+    QTest::newRow("Up key from 11") << "" << "11" << "" << "upKey" << "12" << 12 << 0;
+    QTest::newRow("Down key from 5") << "" << "5" << "" << "downKey" << "4" << 4 << 0;
+    QTest::newRow("up button from 3") << "" << "3" << "" << "upButton" << "4" << 4 << 0;
+    QTest::newRow("down button from hex") << "" << "" << "$9" << "downButton" << "8" << 8 << 0;
+    // clang-format on
 }
 
 void SpinEditTest::behaviour()
@@ -256,16 +147,68 @@ void SpinEditTest::behaviour()
     QCOMPARE(refused.count(), refusals);
 }
 
-void SpinEditTest::arrowButtonsRepeatAfterHold()
+void SpinEditTest::arrowButtonsSitAtTheRightEndAndTakeNoFocus()
 {
     for (QToolButton* button : { spin_->upButton(), spin_->downButton() }) {
         QCOMPARE(button->width(), TSpinEdit::buttonWidth);
         QCOMPARE(button->x() + button->width(), spin_->width());
-        QVERIFY(button->autoRepeat());
-        QCOMPARE(button->autoRepeatDelay(), 400);
-        QCOMPARE(button->autoRepeatInterval(), 100);
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     }
+}
+
+void SpinEditTest::arrowButtonsRepeatAfterHold()
+{
+    // Four holds, each until five repeats have come, on the real clock. A timer never fires
+    // early by more than Qt's coarse 5 %, but a loaded machine may deliver it late, so every
+    // time has a firm lower bound and the medians an upper one.
+    QList<qint64> firstRepeats;
+    QList<qint64> intervals;
+    struct Hold {
+        QToolButton* button;
+        int from;
+        int step;
+    };
+    const Hold holds[] = { { spin_->upButton(), 0, 1 }, { spin_->downButton(), 12, -1 },
+        { spin_->upButton(), 0, 1 }, { spin_->downButton(), 12, -1 } };
+    for (const Hold& hold : holds) {
+        spin_->setValue(hold.from);
+        QElapsedTimer clock;
+        QList<qint64> times;
+        QList<int> values;
+        const auto connection = connect(spin_->editor(), &QLineEdit::textChanged, this, [&] {
+            times.append(clock.elapsed());
+            values.append(spin_->Value());
+        });
+        const auto disconnectAtEnd = qScopeGuard([&] { disconnect(connection); });
+        clock.start();
+        QTest::mousePress(hold.button, Qt::LeftButton);
+        QCOMPARE(times.size(), 1); // the press itself steps at once
+        QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 6, 10000);
+        QTest::mouseRelease(hold.button, Qt::LeftButton);
+        const qsizetype steps = times.size();
+        QTest::qWait(300); // long enough for three more repeats, had the release not stopped them
+
+        QCOMPARE(times.size(), steps); // and the release adds none
+        for (qsizetype i = 0; i < values.size(); ++i)
+            QCOMPARE(values[i], hold.from + hold.step * int(i + 1));
+        const qint64 firstRepeat = times[1] - times[0];
+        QVERIFY2(
+            firstRepeat >= 360, qPrintable(QString("first repeat after %1 ms").arg(firstRepeat)));
+        firstRepeats.append(firstRepeat);
+        for (qsizetype i = 2; i < steps; ++i) {
+            const qint64 interval = times[i] - times[i - 1];
+            QVERIFY2(interval >= 80, qPrintable(QString("a repeat after %1 ms").arg(interval)));
+            intervals.append(interval);
+        }
+    }
+    const auto median = [](QList<qint64> list) {
+        std::sort(list.begin(), list.end());
+        return list[list.size() / 2];
+    };
+    QVERIFY2(median(firstRepeats) <= 520,
+        qPrintable(QString("first repeats after %1 ms").arg(median(firstRepeats))));
+    QVERIFY2(median(intervals) <= 150,
+        qPrintable(QString("repeats every %1 ms").arg(median(intervals))));
 }
 
 void SpinEditTest::focusByKeyboardSelectsTheText()

@@ -1,0 +1,30 @@
+# `make package`: a Debian package of what the install rules put in place, frostelle_<version>_
+# <arch>.deb, its library dependencies found by dpkg-shlibdeps from the binaries themselves.
+set(CPACK_GENERATOR DEB)
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_PACKAGE_NAME frostelle)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Frostelle developers")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "program that draws the Koch snowflake")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Frostelle ("Koch'sche Frostelle") draws the Koch snowflake, the classic
+fractal curve, to a depth from 0 to 12 in one window: a panel with the depth
+control and the button "Zeichnen" (draw), and the drawing area. The geometry
+is exactly defined (32-bit floats in 80-bit arithmetic, halves rounded to
+even), so a press gives the same pixels on every machine.
+
+The package also holds frostelle-trace, which prints the drawing calls of a
+press or paints them into a picture without opening a window.]=])
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FROSTELLE_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+include(CPack)

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The package's name, fields and files: what dpkg and apt see before installing it.
+set -u
+deb_dir=$1
+version=$2
+maintainer=$3
+changelog=$4
+arch=$(dpkg --print-architecture)
+deb=$deb_dir/frostelle_${version}_$arch.deb
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-deb.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+[ -f "$deb" ] || { echo "FAIL: no $deb (found: $(ls "$deb_dir"))"; exit 1; }
+field() { dpkg-deb -f "$deb" "$1"; }
+
+expect_field() { [ "$(field "$1")" = "$2" ] || fail "$1 is '$(field "$1")', not '$2'"; }
+expect_field Package frostelle
+expect_field Version "$version"
+expect_field Architecture "$arch"
+expect_field Maintainer "$maintainer"
+expect_field Section math
+expect_field Priority optional
+description=$(field Description)
+[ "$(head -n1 <<<"$description")" = "program that draws the Koch snowflake" ] \
+    || fail "the synopsis is '$(head -n1 <<<"$description")'"
+grep -q frostelle-trace <<<"$description" || fail "the description does not mention frostelle-trace"
+
+# Depends is what dpkg-shlibdeps finds in the packaged binaries themselves, and it holds Qt's
+# runtime libraries.
+depends=$(field Depends)
+dpkg-deb -x "$deb" "$work/tree"
+mkdir "$work/tree/debian" && touch "$work/tree/debian/control"
+found=$(cd "$work/tree" && dpkg-shlibdeps -O -e usr/bin/frostelle -e usr/bin/frostelle-trace 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+[ -n "$found" ] && [ "$depends" = "$found" ] || fail "Depends is '$depends', dpkg-shlibdeps finds '$found'"
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+    grep -qE "(^|, )${library//+/\\+} \(>= [0-9.]+\)" <<<"$depends" || fail "Depends lacks $library with a version: $depends"
+done
+
+# Exactly these files, owned by root, with the modes Debian expects.
+expected="./usr/bin/frostelle
+./usr/bin/frostelle-trace
+./usr/share/applications/org.frostelle.Frostelle.desktop
+./usr/share/doc/frostelle/changelog.gz
+./usr/share/doc/frostelle/copyright
+./usr/share/icons/hicolor/128x128/apps/org.frostelle.Frostelle.png
+./usr/share/icons/hicolor/16x16/apps/org.frostelle.Frostelle.png
+./usr/share/icons/hicolor/256x256/apps/org.frostelle.Frostelle.png
+./usr/share/icons/hicolor/32x32/apps/org.frostelle.Frostelle.png
+./usr/share/icons/hicolor/48x48/apps/org.frostelle.Frostelle.png
+./usr/share/icons/hicolor/64x64/apps/org.frostelle.Frostelle.png
+./usr/share/icons/hicolor/scalable/apps/org.frostelle.Frostelle.svg
+./usr/share/man/man1/frostelle-trace.1.gz
+./usr/share/man/man1/frostelle.1.gz
+./usr/share/metainfo/org.frostelle.Frostelle.metainfo.xml"
+listing=$(dpkg-deb -c "$deb")
+files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | LC_ALL=C sort)
+[ "$files" = "$(LC_ALL=C sort <<<"$expected")" ] \
+    || fail "the package's files differ from the expected ones: $(diff <(LC_ALL=C sort <<<"$expected") <(echo "$files") | grep '^[<>]' | tr '\n' ' ')"
+while read -r mode owner _ _ _ path _; do
+    case $mode in
+    d*) want=drwxr-xr-x ;;
+    *) [[ $path == ./usr/bin/* ]] && want=-rwxr-xr-x || want=-rw-r--r-- ;;
+    esac
+    [ "$mode" = "$want" ] || fail "$path has mode $mode, not $want"
+    [ "$owner" = root/root ] || fail "$path belongs to $owner"
+done <<<"$listing"
+
+for binary in frostelle frostelle-trace; do
+    file "$work/tree/usr/bin/$binary" | grep -q ', stripped' || fail "$binary is not stripped"
+done
+
+# Copyright and changelog as Debian wants them: a machine-readable MIT copyright, the project's
+# changelog compressed without a name or time stamp.
+copyright=$work/tree/usr/share/doc/frostelle/copyright
+head -n1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    || fail "the copyright file is not in Debian's machine-readable format"
+grep -q '^License: MIT$' "$copyright" || fail "the copyright file does not name the MIT licence"
+packaged_changelog=$work/tree/usr/share/doc/frostelle/changelog.gz
+cmp -s <(zcat "$packaged_changelog") "$changelog" || fail "changelog.gz is not the project's changelog"
+[ "$(od -An -tx1 -j4 -N4 "$packaged_changelog" | tr -d ' ')" = 00000000 ] || fail "changelog.gz carries a time stamp"
+
+[ "$failures" -eq 0 ] && echo "package fields and contents are as expected"
+exit $((failures > 0))

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The manual pages render without a warning, and every option a program's --help lists is in
+# its page: the pages cannot fall behind the programs.
+set -u
+tree=$1
+shift
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+for program in "$@"; do
+    name=$(basename "$program")
+    page=$tree/share/man/man1/$name.1.gz
+    [ -f "$page" ] || { fail "no manual page $name(1)"; continue; }
+
+    # As lintian renders them: every groff warning shows.
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$name(1) renders with warnings: $warnings"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E ascii -l "$page" 2>/dev/null | col -b)
+    [ -n "$text" ] || { fail "$name(1) renders empty"; continue; }
+
+    # --help needs no display: none is offered.
+    help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" --help 2>&1)
+    status=$?
+    if [ "$status" -ne 0 ]; then
+        [ "$status" -eq 124 ] && status="none: it did not exit within 20 s"
+        fail "$name --help ended with status $status; it must print its options and exit 0. It said: ${help:0:300}"
+        continue
+    fi
+    options=$(grep -oE '(^|[][ ,|(])--?[A-Za-z][A-Za-z0-9-]*' <<<"$help" | sed 's/^[][ ,|(]//' | sort -u)
+    [ -n "$options" ] || { fail "$name --help lists no options"; continue; }
+    for option in $options; do
+        grep -qE -- "(^|[^A-Za-z0-9-])$option([^A-Za-z0-9-]|\$)" <<<"$text" \
+            || fail "$name --help lists $option, which $name(1) does not describe"
+    done
+    echo "$name(1): checked the $(wc -w <<<"$options") options --help lists"
+done
+
+[ "$failures" -eq 0 ] && echo "manual pages render cleanly and cover --help"
+exit $((failures > 0))
