@@ -33,7 +33,8 @@ TFrostellenForm::~TFrostellenForm() = default;
 
 WindowGeometry TFrostellenForm::windowGeometry() const
 {
-    return { { ClientWidth(), ClientHeight() }, { Width(), Height() }, ui_->Panel->width() };
+    return { { ClientWidth(), ClientHeight() }, { Width(), Height() },
+        toDevice(ui_->Panel->width()) };
 }
 
 int TFrostellenForm::depth() const

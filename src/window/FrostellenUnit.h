@@ -33,7 +33,7 @@ public:
     // One Koch segment from the current point along Step.
     void Move(int Depth, TVector Step);
 
-    // What a press reads of the window: its sizes and the panel's width, in the form's pixels.
+    // What a press reads of the window: its sizes and the panel's width, in device pixels.
     WindowGeometry windowGeometry() const;
     // The depth control's value, held to its range.
     int depth() const;

@@ -1,16 +1,33 @@
 #include "TForm.h"
 
+#include "X11Window.h"
+
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace frostelle {
+
+namespace {
+
+    // A rectangle of the form's coordinates in device pixels: each edge scaled and rounded as the
+    // platform rounds the window's own size, so that rectangles that meet still meet.
+    QRect deviceRect(const QRect& logical, qreal ratio)
+    {
+        const auto scaled = [ratio](int edge) { return qRound(edge * ratio); };
+        return QRect(QPoint(scaled(logical.left()), scaled(logical.top())),
+            QPoint(scaled(logical.right() + 1) - 1, scaled(logical.bottom() + 1) - 1));
+    }
+
+} // namespace
 
 TForm::TForm(QWidget* parent)
     : QWidget(parent)
@@ -36,16 +53,31 @@ void TForm::setColor(const QColor& color)
     QPalette colours = palette();
     colours.setColor(QPalette::Window, color);
     setPalette(colours);
+    // The X server fills what a resize uncovers before the program can paint it; in the form's
+    // colour, nothing flashes.
+    if (placed_)
+        x11::setBackground(winId(), color);
     update();
 }
 
+std::int32_t TForm::Width() const { return toDevice(width()) + frame_.left() + frame_.right(); }
+
+std::int32_t TForm::Height() const { return toDevice(height()) + frame_.top() + frame_.bottom(); }
+
 QImage TForm::picture() { return surface_.picture(); }
+
+int TForm::toDevice(int logical) const { return qRound(logical * devicePixelRatioF()); }
 
 void TForm::paintEvent(QPaintEvent* event)
 {
     const QImage& picture = surface_.picture();
     QPainter painter(this);
-    const QRect area = event->rect() & picture.rect();
+    // The picture is in device pixels: undo the scale factor and copy it one to one. The copied
+    // area reaches a pixel beyond the dirty rectangle's rounded edges; the painter's own clip
+    // holds it to what is being repainted.
+    const qreal ratio = devicePixelRatioF();
+    painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    const QRect area = deviceRect(event->rect(), ratio).adjusted(-1, -1, 1, 1) & picture.rect();
     painter.drawImage(area, picture, area);
 }
 
@@ -55,21 +87,91 @@ void TForm::resizeEvent(QResizeEvent* event)
     arrangeChildren();
 }
 
-void TForm::showEvent(QShowEvent* event)
+void TForm::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    if (placed_)
+    if (visible && !placed_) {
+        placed_ = true;
+        // The stored position and size are the outer frame's. Until a window manager has put
+        // its frame round the window (it may take a while, or there may be none), the client
+        // area takes the whole outer size, and the manager is asked to put the frame's corner
+        // at the place. All of it before the window is first mapped, so that the manager places
+        // it right away.
+        outer_ = fittedToScreen(QRect(QPoint(left_, top_), size()));
+        setGeometry(outer_);
+        const WId id = winId();
+        if (QWindow* window = windowHandle())
+            window->setFramePosition(outer_.topLeft());
+        if (x11::available()) {
+            x11::setBackground(id, Color());
+            frameWatcher_ = std::make_unique<x11::FrameWatcher>(id, [this] {
+                QMetaObject::invokeMethod(this, &TForm::adoptFrame, Qt::QueuedConnection);
+            });
+        }
+    }
+    // Qt puts the window where the widget thinks it is as it maps it: a frame known already (as
+    // on platforms that draw none of their own) is taken on once the window is shown.
+    showing_ = true;
+    QWidget::setVisible(visible);
+    showing_ = false;
+    if (visible)
+        adoptFrame();
+}
+
+void TForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    adoptFrame();
+}
+
+bool TForm::event(QEvent* event)
+{
+    // On another screen the same window may have other device pixels.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        arrangeChildren();
+    return QWidget::event(event);
+}
+
+QRect TForm::fittedToScreen(const QRect& outer) const
+{
+    const QScreen* shown = screen();
+    if (!shown)
+        return outer;
+    const QRect area = shown->availableGeometry();
+    QRect fitted(outer.topLeft(),
+        QSize(std::min(outer.width(), area.width()), std::min(outer.height(), area.height())));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() + 1 - fitted.height()));
+    return fitted;
+}
+
+QMargins TForm::frameMargins() const
+{
+    if (x11::available())
+        return x11::frameExtents(winId()).value_or(QMargins());
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return QMargins(toDevice(inner.left() - outer.left()), toDevice(inner.top() - outer.top()),
+        toDevice(outer.right() - inner.right()), toDevice(outer.bottom() - inner.bottom()));
+}
+
+void TForm::adoptFrame()
+{
+    if (!placed_ || showing_)
         return;
-    placed_ = true;
-    // The stored size is the outer one, frame included; the frame is known only once the
-    // window manager has put it round the window, if there is one.
-    const QSize outer = size();
-    move(left_, top_);
-    QTimer::singleShot(0, this, [this, outer] {
-        const QSize frame = frameGeometry().size() - size();
-        if (!frame.isEmpty())
-            resize(outer - frame);
-    });
+    frame_ = frameMargins();
+    if (framed_ || frame_.isNull())
+        return;
+    framed_ = true;
+    // The client area is the outer size less the frame. Qt sizes windows in whole pixels of the
+    // form's coordinates; rounding down keeps the frame within its place at any scale factor.
+    const qreal ratio = devicePixelRatioF();
+    const auto clientLength = [ratio](int outerDevice, int frame) {
+        return std::max(1, static_cast<int>(std::floor((outerDevice - frame) / ratio)));
+    };
+    resize(clientLength(toDevice(outer_.width()), frame_.left() + frame_.right()),
+        clientLength(toDevice(outer_.height()), frame_.top() + frame_.bottom()));
+    if (QWindow* window = windowHandle())
+        window->setFramePosition(outer_.topLeft());
 }
 
 int TForm::childrenExtent() const
@@ -99,6 +201,8 @@ void TForm::arrangeChildren()
     }
     const int offset = scrolling ? scrollBar_->value() : 0;
 
+    // The canvas works in device pixels, and so does the region of the controls it keeps off.
+    const qreal ratio = devicePixelRatioF();
     QRegion controls;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child == scrollBar_)
@@ -109,11 +213,11 @@ void TForm::arrangeChildren()
         else
             child->move(left, child->y());
         if (!child->isHidden())
-            controls += child->geometry();
+            controls += deviceRect(child->geometry(), ratio);
     }
     scrolledBy_ = offset;
 
-    surface_.resize(client);
+    surface_.resize(QSize(toDevice(client.width()), toDevice(client.height())));
     surface_.setControls(controls);
 }
 

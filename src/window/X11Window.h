@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QColor>
+#include <QMargins>
+#include <QWindow>
+
+#include <functional>
+#include <optional>
+
+namespace frostelle::x11 {
+
+// What the form needs of an X11 desktop that Qt does not offer in the screen's own pixels. Every
+// function is harmless on another platform: there it does nothing and knows nothing.
+
+// Whether the program runs on an X server.
+bool available();
+
+// The window manager's frame round a top-level window, in the screen's pixels, as the manager
+// has announced it (_NET_FRAME_EXTENTS); nothing until it has framed the window, and nothing
+// without a window manager.
+std::optional<QMargins> frameExtents(WId window);
+
+// The colour the X server fills newly uncovered parts of the window with, before the program
+// has painted them.
+void setBackground(WId window, const QColor& color);
+
+// Calls back whenever the window manager announces a new frame for one window.
+class FrameWatcher : public QAbstractNativeEventFilter {
+public:
+    FrameWatcher(WId window, std::function<void()> changed);
+    ~FrameWatcher() override;
+    FrameWatcher(const FrameWatcher&) = delete;
+    FrameWatcher& operator=(const FrameWatcher&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    WId window_;
+    std::uint32_t atom_ = 0;
+    std::function<void()> changed_;
+};
+
+} // namespace frostelle::x11
