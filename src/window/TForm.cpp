@@ -174,13 +174,21 @@ void TForm::adoptFrame()
         window->setFramePosition(outer_.topLeft());
 }
 
+QList<QWidget*> TForm::laidOutChildren() const
+{
+    // A menu or dialog made with the form as its parent is a window of its own, not part of the
+    // client area.
+    QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    children.removeIf(
+        [this](const QWidget* child) { return child == scrollBar_ || child->isWindow(); });
+    return children;
+}
+
 int TForm::childrenExtent() const
 {
     int extent = 0;
-    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child != scrollBar_)
-            extent = std::max(extent, child->x() + scrolledBy_ + child->width());
-    }
+    for (const QWidget* child : laidOutChildren())
+        extent = std::max(extent, child->x() + scrolledBy_ + child->width());
     return extent;
 }
 
@@ -204,9 +212,7 @@ void TForm::arrangeChildren()
     // The canvas works in device pixels, and so does the region of the controls it keeps off.
     const qreal ratio = devicePixelRatioF();
     QRegion controls;
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child == scrollBar_)
-            continue;
+    for (QWidget* child : laidOutChildren()) {
         const int left = child->x() + scrolledBy_ - offset;
         if (child->property("align").toString() == QLatin1String("left"))
             child->setGeometry(left, 0, child->width(), client.height());

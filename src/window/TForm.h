@@ -78,6 +78,7 @@ protected:
 
 private:
     void arrangeChildren();
+    QList<QWidget*> laidOutChildren() const;
     int childrenExtent() const;
     QRect fittedToScreen(const QRect& outer) const;
     QMargins frameMargins() const;

@@ -77,7 +77,7 @@ expect_error "--panel: '4294967296' is not a 32-bit integer" --depth 0 --panel 4
 
 # --time: the first press, then the median, minimum and maximum of the others, in that order.
 expect_error "--time: needs at least one press" --depth 1 --time 0
-expect_error "--summary, --png and --time exclude each other" --depth 1 --time 3 --summary
+expect_error "--summary and --time exclude each other" --depth 1 --time 3 --summary
 timed=$("$trace" --depth 5 --time 7 --client 300x200 --outer 308x239 2>/dev/null) || fail "--time: exit status $?"
 [ "$(cut -d: -f1 <<<"$timed" | tr '\n' ' ')" = "first median min max " ] || fail "--time lines: $timed"
 grep -qvE '^[a-z]+: [0-9]+\.[0-9]{2} ms$' <<<"$timed" && fail "--time format: $timed"
