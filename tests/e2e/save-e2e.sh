@@ -3,15 +3,12 @@
 # file dialog typed into, the clipboard read back; every file compared with what
 # frostelle-trace -o writes for the same window, and Ctrl+Q ending the program.
 set -u
-program=$1
-trace=$2
 source "$(dirname "$0")/xsession.sh"
 
 # The file dialog keeps its settings in the home folder: a private one.
 export HOME=$e2e_work/home
 mkdir "$HOME"
-start_x
-start_program "$program"
+e2e_begin "$1" "$2"
 saved=$e2e_work/saved
 mkdir "$saved"
 
@@ -64,7 +61,7 @@ expect_file_like_trace() { # file, depth, what
 
 # Ctrl+S from the depth field, after a press at depth 4 in the window as it opens.
 type_depth_and_press 4
-expect_drawing "$trace" 4 "depth 4"
+expect_drawing 4 "depth 4"
 xdotool key --window "$window" ctrl+s
 answer_save_dialog "$saved/ctrl-s.png"
 expect_file_like_trace "$saved/ctrl-s.png" 4 "Ctrl+S"
@@ -72,9 +69,9 @@ expect_file_like_trace "$saved/ctrl-s.png" 4 "Ctrl+S"
 # The context menu at a point of the drawing area opens there; its first entry is "Bild
 # speichern …", clicked.
 entry_height=22 # of one entry in the desktop's font, 8 points
-xdotool windowsize --sync "$window" 640 500
+resize_window 640 500
 type_depth_and_press 6
-expect_drawing "$trace" 6 "depth 6 at 640x500"
+expect_drawing 6 "depth 6 at 640x500"
 xdotool mousemove --window "$window" 400 300 click 3
 sleep 0.3 # the menu maps itself
 xdotool mousemove --window "$window" 440 $((300 + entry_height / 2)) click 1
