@@ -1,5 +1,6 @@
 #include "FrostellenUnit.h"
 #include "PictureMenu.h"
+#include "PressPainting.h"
 #include "RecordingCanvas.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
@@ -135,7 +136,10 @@ private slots:
 private:
     TSpinEdit* depth() const { return form_->findChild<TSpinEdit*>("TiefenSpinEdit"); }
     QPushButton* button() const { return form_->findChild<QPushButton*>("ZeichnenButton"); }
-    int panelWidth() const { return form_->findChild<QFrame*>("Panel")->width(); }
+    // In device pixels, as the press reads it and the picture has it.
+    int panelWidth() const { return form_->windowGeometry().panel; }
+    // What the window shows, in device pixels.
+    QImage onScreen() const;
     void press(int depthValue);
     QImage drawingArea(const QImage& picture) const;
     // Runs action and answers the first modal widget of type T it opens with answer; returns
@@ -171,6 +175,13 @@ void PictureExportTest::press(int depthValue)
     QTest::mouseClick(button(), Qt::LeftButton);
 }
 
+QImage PictureExportTest::onScreen() const
+{
+    QImage image = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
 QImage PictureExportTest::drawingArea(const QImage& picture) const
 {
     return picture.copy(panelWidth(), 0, picture.width() - panelWidth(), picture.height());
@@ -199,7 +210,7 @@ bool PictureExportTest::whileOpen(
 void PictureExportTest::savedFilesAreThePress_data()
 {
     QTest::addColumn<int>("depthValue");
-    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QSize>("client"); // in the form's own pixels
     QTest::newRow("0 in the first window") << 0 << QSize(727, 580);
     QTest::newRow("3 wide and low") << 3 << QSize(900, 300);
     QTest::newRow("5 narrow and tall") << 5 << QSize(260, 700);
@@ -211,10 +222,13 @@ void PictureExportTest::savedFilesAreThePress()
     QFETCH(int, depthValue);
     QFETCH(QSize, client);
     form_->resize(client);
-    QTRY_COMPARE(QSize(form_->ClientWidth(), form_->ClientHeight()), client);
+    const QSize device(form_->toDevice(client.width()), form_->toDevice(client.height()));
+    QTRY_COMPARE(QSize(form_->ClientWidth(), form_->ClientHeight()), device);
     press(depthValue);
     const QImage shown = drawingArea(form_->picture());
-    QCOMPARE(shown.size(), QSize(client.width() - panelWidth(), client.height()));
+    QCOMPARE(shown.size(), QSize(device.width() - panelWidth(), device.height()));
+    // What the window keeps is what it shows, device pixel for device pixel.
+    QTRY_COMPARE(drawingArea(onScreen()), shown);
 
     const QString png = folder_->filePath("bild.png");
     const QString svg = folder_->filePath("bild.svg");
@@ -224,6 +238,8 @@ void PictureExportTest::savedFilesAreThePress()
     // The PNG is the pixels the window showed.
     const QImage saved(png);
     QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), shown);
+    // And what frostelle-trace -o writes for the window's sizes in device pixels.
+    QCOMPARE(drawingAreaImage(recordPress(form_->windowGeometry(), depthValue)), shown);
 
     // The SVG's figure is the fast drawing's MoveTo and LineTo points, as pixel centres.
     const SvgContent content = readSvg(svg, panelWidth());
@@ -262,7 +278,7 @@ void PictureExportTest::aResizeAfterThePressDoesNotChangeWhatIsSaved()
     press(4);
     const QImage shown = drawingArea(form_->picture());
     form_->resize(400, 300);
-    QTRY_COMPARE(form_->ClientWidth(), 400);
+    QTRY_COMPARE(form_->ClientWidth(), form_->toDevice(400));
     const QString png = folder_->filePath("vorher.png");
     QVERIFY(form_->pictureMenu()->saveTo(png, PictureFormat::png));
     QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), shown);
