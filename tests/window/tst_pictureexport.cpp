@@ -414,6 +414,8 @@ void PictureExportTest::failedSaveSaysWhyAndKeepsTheOldFile_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("read-only folder") << "nur-lesen/alt.png"
                                       << "lässt sich keine Datei anlegen";
+    QTest::newRow("read-only file") << "schreibgeschuetzt/alt.png"
+                                    << "Die vorhandene Datei ist schreibgeschützt";
     QTest::newRow("missing folder") << "fehlt/bild.png"
                                     << "gibt es nicht";
     QTest::newRow("device") << "/dev/full"
@@ -426,27 +428,38 @@ void PictureExportTest::failedSaveSaysWhyAndKeepsTheOldFile()
     QFETCH(QString, reason);
     press(2);
     const QString path = QDir(folder_->path()).filePath(target);
-    const bool readOnly = target.startsWith(u"nur-lesen");
+    // A read-only folder, or a folder that anyone may write into holding a read-only file.
+    const bool readOnlyFile = target.startsWith(u"schreibgeschuetzt");
+    const bool readOnly = target.startsWith(u"nur-lesen") || readOnlyFile;
     if (readOnly) {
-        QVERIFY(QDir(folder_->path()).mkdir("nur-lesen"));
+        QVERIFY(QDir(folder_->path()).mkdir(QFileInfo(target).path()));
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("das alte Bild");
         old.close();
+        const auto readable
+            = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const auto enterable
+            = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        const auto writable
+            = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        // Only the folder or only the file keeps the picture out.
+        QVERIFY(QFile::setPermissions(
+            path, readable | (readOnlyFile ? QFileDevice::Permissions() : writable)));
         QVERIFY(QFile::setPermissions(QFileInfo(path).absolutePath(),
-            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+            readable | enterable | (readOnlyFile ? writable : QFileDevice::Permissions())));
         QVERIFY(QFile::setPermissions(folder_->path(),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                 | QFileDevice::ExeOther));
     }
     const QFileInfo before(path);
-    // Root writes into any folder; a read-only folder is read-only to everyone else. (Only the
-    // effective user changes: root's groups stay, hence the group's bits above.)
+    // Root writes into any folder and any file; they are read-only to everyone else. Real and
+    // effective user both change, as Qt asks the system what the real user may write; the saved
+    // one stays root's, to come back. (Root's groups stay, hence the group's bits above.)
     const bool asNobody = readOnly && geteuid() == 0;
     if (asNobody)
-        QCOMPARE(seteuid(65534), 0);
+        QCOMPARE(setresuid(65534, 65534, 0), 0);
     QString message;
     bool written = true;
     const bool boxCame = whileOpen<QMessageBox>(
@@ -456,7 +469,7 @@ void PictureExportTest::failedSaveSaysWhyAndKeepsTheOldFile()
             box->accept();
         });
     if (asNobody)
-        QCOMPARE(seteuid(0), 0);
+        QCOMPARE(setresuid(0, 0, 0), 0);
     QVERIFY(boxCame);
     QVERIFY(!written);
     QVERIFY2(message.contains(u'„' + path + u'“'), qPrintable(message));
@@ -468,7 +481,7 @@ void PictureExportTest::failedSaveSaysWhyAndKeepsTheOldFile()
         QFile old(path);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("das alte Bild"));
-        QCOMPARE(QDir(after.absolutePath()).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(after.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
             QStringList("alt.png"));
     }
     if (target.startsWith(u"/dev/"))
