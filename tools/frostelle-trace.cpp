@@ -145,6 +145,8 @@ const char* describe(WriteFailure::Kind kind)
         return "its folder does not exist";
     case WriteFailure::Kind::notAFile:
         return "it is not a plain file";
+    case WriteFailure::Kind::readOnly:
+        return "it is read-only";
     case WriteFailure::Kind::cannotCreate:
         return "no file can be made in its folder";
     case WriteFailure::Kind::cannotWrite:

@@ -97,11 +97,20 @@ namespace {
     // Empty when the window has somewhere to go; else what to tell the user.
     QByteArray displayProblem(const Display& display)
     {
-        const QString platform = display.platform.section(u';', 0, 0).section(u':', 0, 0);
-        const bool tryX11 = platform.isEmpty() || platform == u"xcb";
-        const bool tryWayland = platform.isEmpty() || platform.startsWith(u"wayland");
-        if (!tryX11 && !tryWayland) // offscreen, vnc, eglfs, ...: Qt reports its own problems
-            return {};
+        // Qt tries the platforms of a list such as "wayland;xcb" in turn until one starts.
+        bool tryX11 = false;
+        bool tryWayland = false;
+        for (const QString& entry : display.platform.split(u';', Qt::SkipEmptyParts)) {
+            const QString platform = entry.section(u':', 0, 0);
+            if (platform == u"xcb")
+                tryX11 = true;
+            else if (platform.startsWith(u"wayland"))
+                tryWayland = true;
+            else // offscreen, vnc, eglfs, ...: Qt reports its own problems
+                return {};
+        }
+        if (!tryX11 && !tryWayland)
+            tryX11 = tryWayland = true;
         if (tryX11 && x11Reachable(display.x11))
             return {};
         if (tryWayland && waylandReachable(display.wayland))

@@ -82,6 +82,9 @@ std::optional<WriteFailure> writePicture(
     // (for root even /dev/full), so only plain files, or none, are written.
     if (target.exists() && !target.isFile())
         return WriteFailure { WriteFailure::Kind::notAFile, {} };
+    // QSaveFile refuses such a file too, but as a write error, which reads like a full disk.
+    if (target.exists() && !target.isWritable())
+        return WriteFailure { WriteFailure::Kind::readOnly, {} };
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

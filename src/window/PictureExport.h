@@ -28,6 +28,7 @@ struct WriteFailure {
     enum class Kind {
         folderMissing, // the folder the file should go into does not exist
         notAFile, // the name is taken by a folder, a device or the like
+        readOnly, // a file of that name exists that may not be written to
         cannotCreate, // the folder does not let a new file in (permissions, read-only)
         cannotWrite, // writing stopped part way (a full disk)
         cannotReplace, // the finished file could not be put in the target's place

@@ -140,6 +140,9 @@ QString PictureMenu::failureMessage(const QString& path, const WriteFailure& fai
     case WriteFailure::Kind::notAFile:
         reason = QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(quoted(target.filePath()));
         break;
+    case WriteFailure::Kind::readOnly:
+        reason = QStringLiteral("Die vorhandene Datei ist schreibgeschützt.");
+        break;
     case WriteFailure::Kind::cannotCreate:
         reason = QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen%2.")
                      .arg(quoted(target.absolutePath()), detail);

@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
 # Saving and copying in the real window: Ctrl+S, the context menu and the Menu key, Qt's own
 # file dialog typed into, the clipboard read back; every file compared with what
-# frostelle-trace -o writes for the same window, and Ctrl+Q ending the program.
+# frostelle-trace -o writes for the same window (in screen pixels, so also under a scale factor),
+# and Ctrl+Q ending the program.
 set -u
-program=$1
-trace=$2
 source "$(dirname "$0")/xsession.sh"
 
 # The file dialog keeps its settings in the home folder: a private one.
 export HOME=$e2e_work/home
 mkdir "$HOME"
-start_x
-start_program "$program"
+e2e_begin "$1" "$2"
 saved=$e2e_work/saved
 mkdir "$saved"
 
@@ -44,14 +42,28 @@ wait_for_file() {
     return 1
 }
 
-# The file equals frostelle-trace -o for the window's size and the depth: pixels for PNG, bytes
+# frostelle-trace for the window as it is now, in screen pixels (which under a scale factor are
+# not the form's): the client and outer sizes and the panel's width.
+trace_window() { # depth, options...
+    local depth=$1
+    shift
+    "$trace" --depth "$depth" --client "$(window_size)" --outer "$(outer_size)" \
+        --panel "$panel_right" "$@" 2>/dev/null
+}
+
+# Waits until the window shows the press at this depth.
+expect_press() { # depth, what
+    trace_window "$1" --png "$e2e_work/expected-press.png" \
+        || { fail "$2: frostelle-trace failed"; return 1; }
+    expect_picture "$e2e_work/expected-press.png" "$2 (depth $1)"
+}
+
+# The file equals frostelle-trace -o for the window's sizes and the depth: pixels for PNG, bytes
 # for SVG.
 expect_file_like_trace() { # file, depth, what
-    local file=$1 depth=$2 what=$3 size
-    size=$(window_size)
+    local file=$1 depth=$2 what=$3
     local expected=$e2e_work/expected.${file##*.}
-    "$trace" --depth "$depth" --client "$size" --outer "$size" -o "$expected" \
-        || { fail "$what: frostelle-trace failed"; return; }
+    trace_window "$depth" -o "$expected" || { fail "$what: frostelle-trace failed"; return; }
     wait_for_file "$file" || return
     if [[ $file == *.svg ]]; then
         cmp -s "$file" "$expected" || fail "$what: the SVG differs from frostelle-trace -o"
@@ -64,17 +76,18 @@ expect_file_like_trace() { # file, depth, what
 
 # Ctrl+S from the depth field, after a press at depth 4 in the window as it opens.
 type_depth_and_press 4
-expect_drawing "$trace" 4 "depth 4"
+expect_press 4 "depth 4"
 xdotool key --window "$window" ctrl+s
 answer_save_dialog "$saved/ctrl-s.png"
 expect_file_like_trace "$saved/ctrl-s.png" 4 "Ctrl+S"
 
 # The context menu at a point of the drawing area opens there; its first entry is "Bild
 # speichern …", clicked.
-entry_height=22 # of one entry in the desktop's font, 8 points
-xdotool windowsize --sync "$window" 640 500
+# The height of one entry in the desktop's font, 8 points, in screen pixels.
+entry_height=$(awk -v scale="${e2e_scale:-1}" 'BEGIN { printf "%d", 22 * scale }')
+resize_window 640 500
 type_depth_and_press 6
-expect_drawing "$trace" 6 "depth 6 at 640x500"
+expect_press 6 "depth 6 at 640x500"
 xdotool mousemove --window "$window" 400 300 click 3
 sleep 0.3 # the menu maps itself
 xdotool mousemove --window "$window" 440 $((300 + entry_height / 2)) click 1
@@ -94,7 +107,7 @@ for i in $(seq 50); do
     sleep 0.1
 done
 if [ -n "$copied" ]; then
-    "$trace" --depth 6 --client 640x500 --outer 640x500 -o "$e2e_work/expected-copy.png"
+    trace_window 6 -o "$e2e_work/expected-copy.png"
     difference=$(compare -metric AE "$saved/copied.png" "$e2e_work/expected-copy.png" null: 2>&1)
     [ "$difference" = 0 ] || fail "the copied picture: $difference pixels differ"
 else
@@ -104,7 +117,8 @@ fi
 # Ctrl+Q ends the program. (Without a window manager nothing gives the window the focus back
 # after the menu; the keys must go to it as a user's would.)
 xdotool windowfocus --sync "$window"
-xdotool key --window "$window" ctrl+q
+# The window is gone before the keys' release reaches it: xdotool's X error says only that.
+xdotool key --window "$window" ctrl+q 2>/dev/null
 for i in $(seq 50); do
     alive || break
     sleep 0.1

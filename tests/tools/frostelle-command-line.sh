@@ -50,6 +50,7 @@ done <<TABLE
 1|frostelle: cannot open the window: no X display at ':@' (-display)|-display :@
 1|frostelle: cannot open the window: no X display at ':@' (DISPLAY) and no Wayland display at 'frostelle-none' (WAYLAND_DISPLAY)|DISPLAY=:@ WAYLAND_DISPLAY=frostelle-none
 1|frostelle: no display: DISPLAY is not set|-platform xcb
+1|frostelle: cannot open the window: no X display at ':@' (DISPLAY)|QT_QPA_PLATFORM=wayland;xcb DISPLAY=:@
 TABLE
 
 # --help tells the menu's entries and shortcuts and the exit codes.
@@ -59,8 +60,11 @@ for text in "Bild speichern" "Ctrl+S" "Bild kopieren" "Ctrl+Shift+C" "Beenden" "
 done
 
 # A platform without a display opens the window as always: still running when the time is up.
-env -u DISPLAY -u WAYLAND_DISPLAY timeout 3 "$program" -platform offscreen >"$out/stdout" 2>&1
-[ $? -eq 124 ] || fail "-platform offscreen did not keep the window open: $(cat "$out/stdout")"
+# So does one that Qt falls back on when the first of a list finds no display.
+for platform in offscreen 'wayland;offscreen'; do
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 3 "$program" -platform "$platform" >"$out/stdout" 2>&1
+    [ $? -eq 124 ] || fail "-platform $platform did not keep the window open: $(cat "$out/stdout")"
+done
 
 [ "$failures" -eq 0 ] && echo "all frostelle command line checks passed"
 exit $((failures > 0))

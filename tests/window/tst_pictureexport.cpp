@@ -1,5 +1,6 @@
 #include "FrostellenUnit.h"
 #include "PictureMenu.h"
+#include "PressPainting.h"
 #include "RecordingCanvas.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
@@ -135,7 +136,10 @@ private slots:
 private:
     TSpinEdit* depth() const { return form_->findChild<TSpinEdit*>("TiefenSpinEdit"); }
     QPushButton* button() const { return form_->findChild<QPushButton*>("ZeichnenButton"); }
-    int panelWidth() const { return form_->findChild<QFrame*>("Panel")->width(); }
+    // In device pixels, as the press reads it and the picture has it.
+    int panelWidth() const { return form_->windowGeometry().panel; }
+    // What the window shows, in device pixels.
+    QImage onScreen() const;
     void press(int depthValue);
     QImage drawingArea(const QImage& picture) const;
     // Runs action and answers the first modal widget of type T it opens with answer; returns
@@ -171,6 +175,13 @@ void PictureExportTest::press(int depthValue)
     QTest::mouseClick(button(), Qt::LeftButton);
 }
 
+QImage PictureExportTest::onScreen() const
+{
+    QImage image = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
 QImage PictureExportTest::drawingArea(const QImage& picture) const
 {
     return picture.copy(panelWidth(), 0, picture.width() - panelWidth(), picture.height());
@@ -199,7 +210,7 @@ bool PictureExportTest::whileOpen(
 void PictureExportTest::savedFilesAreThePress_data()
 {
     QTest::addColumn<int>("depthValue");
-    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QSize>("client"); // in the form's own pixels
     QTest::newRow("0 in the first window") << 0 << QSize(727, 580);
     QTest::newRow("3 wide and low") << 3 << QSize(900, 300);
     QTest::newRow("5 narrow and tall") << 5 << QSize(260, 700);
@@ -211,10 +222,13 @@ void PictureExportTest::savedFilesAreThePress()
     QFETCH(int, depthValue);
     QFETCH(QSize, client);
     form_->resize(client);
-    QTRY_COMPARE(QSize(form_->ClientWidth(), form_->ClientHeight()), client);
+    const QSize device(form_->toDevice(client.width()), form_->toDevice(client.height()));
+    QTRY_COMPARE(QSize(form_->ClientWidth(), form_->ClientHeight()), device);
     press(depthValue);
     const QImage shown = drawingArea(form_->picture());
-    QCOMPARE(shown.size(), QSize(client.width() - panelWidth(), client.height()));
+    QCOMPARE(shown.size(), QSize(device.width() - panelWidth(), device.height()));
+    // What the window keeps is what it shows, device pixel for device pixel.
+    QTRY_COMPARE(drawingArea(onScreen()), shown);
 
     const QString png = folder_->filePath("bild.png");
     const QString svg = folder_->filePath("bild.svg");
@@ -224,6 +238,8 @@ void PictureExportTest::savedFilesAreThePress()
     // The PNG is the pixels the window showed.
     const QImage saved(png);
     QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), shown);
+    // And what frostelle-trace -o writes for the window's sizes in device pixels.
+    QCOMPARE(drawingAreaImage(recordPress(form_->windowGeometry(), depthValue)), shown);
 
     // The SVG's figure is the fast drawing's MoveTo and LineTo points, as pixel centres.
     const SvgContent content = readSvg(svg, panelWidth());
@@ -262,7 +278,7 @@ void PictureExportTest::aResizeAfterThePressDoesNotChangeWhatIsSaved()
     press(4);
     const QImage shown = drawingArea(form_->picture());
     form_->resize(400, 300);
-    QTRY_COMPARE(form_->ClientWidth(), 400);
+    QTRY_COMPARE(form_->ClientWidth(), form_->toDevice(400));
     const QString png = folder_->filePath("vorher.png");
     QVERIFY(form_->pictureMenu()->saveTo(png, PictureFormat::png));
     QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), shown);
@@ -398,6 +414,8 @@ void PictureExportTest::failedSaveSaysWhyAndKeepsTheOldFile_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("read-only folder") << "nur-lesen/alt.png"
                                       << "lässt sich keine Datei anlegen";
+    QTest::newRow("read-only file") << "schreibgeschuetzt/alt.png"
+                                    << "Die vorhandene Datei ist schreibgeschützt";
     QTest::newRow("missing folder") << "fehlt/bild.png"
                                     << "gibt es nicht";
     QTest::newRow("device") << "/dev/full"
@@ -410,27 +428,38 @@ void PictureExportTest::failedSaveSaysWhyAndKeepsTheOldFile()
     QFETCH(QString, reason);
     press(2);
     const QString path = QDir(folder_->path()).filePath(target);
-    const bool readOnly = target.startsWith(u"nur-lesen");
+    // A read-only folder, or a folder that anyone may write into holding a read-only file.
+    const bool readOnlyFile = target.startsWith(u"schreibgeschuetzt");
+    const bool readOnly = target.startsWith(u"nur-lesen") || readOnlyFile;
     if (readOnly) {
-        QVERIFY(QDir(folder_->path()).mkdir("nur-lesen"));
+        QVERIFY(QDir(folder_->path()).mkdir(QFileInfo(target).path()));
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("das alte Bild");
         old.close();
+        const auto readable
+            = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const auto enterable
+            = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        const auto writable
+            = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        // Only the folder or only the file keeps the picture out.
+        QVERIFY(QFile::setPermissions(
+            path, readable | (readOnlyFile ? QFileDevice::Permissions() : writable)));
         QVERIFY(QFile::setPermissions(QFileInfo(path).absolutePath(),
-            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+            readable | enterable | (readOnlyFile ? writable : QFileDevice::Permissions())));
         QVERIFY(QFile::setPermissions(folder_->path(),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                 | QFileDevice::ExeOther));
     }
     const QFileInfo before(path);
-    // Root writes into any folder; a read-only folder is read-only to everyone else. (Only the
-    // effective user changes: root's groups stay, hence the group's bits above.)
+    // Root writes into any folder and any file; they are read-only to everyone else. Real and
+    // effective user both change, as Qt asks the system what the real user may write; the saved
+    // one stays root's, to come back. (Root's groups stay, hence the group's bits above.)
     const bool asNobody = readOnly && geteuid() == 0;
     if (asNobody)
-        QCOMPARE(seteuid(65534), 0);
+        QCOMPARE(setresuid(65534, 65534, 0), 0);
     QString message;
     bool written = true;
     const bool boxCame = whileOpen<QMessageBox>(
@@ -440,7 +469,7 @@ void PictureExportTest::failedSaveSaysWhyAndKeepsTheOldFile()
             box->accept();
         });
     if (asNobody)
-        QCOMPARE(seteuid(0), 0);
+        QCOMPARE(setresuid(0, 0, 0), 0);
     QVERIFY(boxCame);
     QVERIFY(!written);
     QVERIFY2(message.contains(u'„' + path + u'“'), qPrintable(message));
@@ -452,7 +481,7 @@ void PictureExportTest::failedSaveSaysWhyAndKeepsTheOldFile()
         QFile old(path);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("das alte Bild"));
-        QCOMPARE(QDir(after.absolutePath()).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(after.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
             QStringList("alt.png"));
     }
     if (target.startsWith(u"/dev/"))
