@@ -36,6 +36,8 @@
 
 #include "CollapsedSnowflake.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -572,6 +574,17 @@ namespace {
         int partLevel_ = -1;
     };
 
+    // The cores this process may run on: fewer than the machine has under taskset or a cpuset,
+    // and a walker more than there are cores only takes turns with the others.
+    unsigned usableCores()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
+
     // Threads that walk the parts of a press beside the thread that divides it; started on the
     // first press that has parts, one fewer than the processor has cores, at most seven.
     class PartWalkers {
@@ -599,7 +612,7 @@ namespace {
         void begin()
         {
             if (threads_.empty()) {
-                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+                const unsigned cores = usableCores();
                 for (unsigned i = 0; i + 1 < std::min(cores, 8u); ++i)
                     threads_.emplace_back([this] { serve(); });
             }
