@@ -209,7 +209,12 @@ int firstPress(const char* which, bool prepared)
     }
     PressPicture press { g, 12, surface.color(), {}, {} };
     const double milliseconds = pressMilliseconds(keeper, surface, press);
-    std::printf("%.6f %ld\n", milliseconds, residentKilobytes() - before);
+    const long extra = residentKilobytes() - before;
+    // A later press after the same pause: a press after a pause, the drawing's threads asleep,
+    // is slower than one straight after another whether first or not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double later = pressMilliseconds(keeper, surface, press);
+    std::printf("%.6f %ld %.6f\n", milliseconds, extra, later);
     return 0;
 }
 
@@ -238,13 +243,15 @@ void BM_FirstPress(benchmark::State& state, int which, const char* kind)
         waitpid(child, &status, 0);
         double milliseconds = 0;
         long kilobytes = 0;
+        double later = 0;
         if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0
-            || std::sscanf(text, "%lf %ld", &milliseconds, &kilobytes) != 2) {
+            || std::sscanf(text, "%lf %ld %lf", &milliseconds, &kilobytes, &later) != 3) {
             state.SkipWithError("the press in a new process failed");
             return;
         }
         state.SetIterationTime(milliseconds / 1000);
         state.counters["extra_MB"] = double(kilobytes) / 1024;
+        state.counters["later_ms"] = later;
     }
 }
 
@@ -304,6 +311,8 @@ public:
             medians[name] = run.GetAdjustedRealTime(); // in the benchmark's unit, ms
             if (const auto extra = run.counters.find("extra_MB"); extra != run.counters.end())
                 extraMegabytes[name] = extra->second;
+            if (const auto later = run.counters.find("later_ms"); later != run.counters.end())
+                laterMilliseconds[name] = later->second;
         }
     }
 
@@ -332,8 +341,11 @@ public:
             "\ndepth-12 press, the form's canvas; ratio: the share of recursion/checksum/12 "
             "(%.1f ms)\n",
             yardstick->second);
-        std::printf("%-10s  %8s  %6s  %8s  %6s  %10s  %8s  %8s  %10s\n", "window", "warm ms",
-            "ratio", "first ms", "ratio", "first/warm", "extra MB", "cold ms", "cold/warm");
+        std::printf("warm: one press straight after another; first: the first press of a new "
+                    "process, made ready\nfor as the window does; later: its next press after "
+                    "the same pause; cold: a first press\nnot made ready for\n");
+        std::printf("%-10s  %8s  %6s  %8s  %6s  %8s  %11s  %8s  %8s\n", "window", "warm ms",
+            "ratio", "first ms", "ratio", "later ms", "first/later", "cold ms", "extra MB");
         for (const PressWindow& window : pressWindows) {
             const auto warm = medians.find(std::string("press/warm/") + window.name);
             const auto first = medians.find(std::string("press/first/") + window.name);
@@ -341,16 +353,19 @@ public:
             if (warm == medians.end() || first == medians.end())
                 continue;
             const auto extra = extraMegabytes.find(first->first);
-            const double coldMs = cold == medians.end() ? 0.0 : cold->second;
-            std::printf("%-10s  %8.2f  1/%-4.0f  %8.2f  1/%-4.0f  %10.2f  %8.1f  %8.2f  %10.2f\n",
+            const auto later = laterMilliseconds.find(first->first);
+            const double laterMs = later == laterMilliseconds.end() ? 0.0 : later->second;
+            std::printf("%-10s  %8.2f  1/%-4.0f  %8.2f  1/%-4.0f  %8.2f  %11.2f  %8.2f  %8.1f\n",
                 window.name, warm->second, yardstick->second / warm->second, first->second,
-                yardstick->second / first->second, first->second / warm->second,
-                extra == extraMegabytes.end() ? 0.0 : extra->second, coldMs, coldMs / warm->second);
+                yardstick->second / first->second, laterMs, first->second / laterMs,
+                cold == medians.end() ? 0.0 : cold->second,
+                extra == extraMegabytes.end() ? 0.0 : extra->second);
         }
     }
 
     std::map<std::string, double> medians;
     std::map<std::string, double> extraMegabytes;
+    std::map<std::string, double> laterMilliseconds;
 };
 
 } // namespace
