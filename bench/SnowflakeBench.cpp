@@ -8,6 +8,7 @@
 #include "ClientSurface.h"
 #include "FixedWindow.h"
 #include "FrostellenUnit.h"
+#include "KeptPress.h"
 #include "Press.h"
 #include "TForm.h"
 #include "TSpinEdit.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,13 +148,13 @@ const PressWindow pressWindows[] = {
 // clang-format on
 
 // A depth-12 press as ZeichnenButtonClick makes it, on a surface of the form's kind (canvas,
-// colour and clip) of the window's client size, up to the finished picture.
-double pressMilliseconds(ClientSurface& surface, const WindowGeometry& geometry)
+// colour and clip) of the window's client size, up to the finished picture, path and picture
+// kept for saving as the window keeps them (press holds the last one).
+double pressMilliseconds(PressKeeper& keeper, ClientSurface& surface, PressPicture& press)
 {
     const auto start = std::chrono::steady_clock::now();
-    FixedWindow window(geometry, 12, surface.canvas());
-    drawPress(window, Drawing::collapsed);
-    benchmark::DoNotOptimize(surface.picture().constBits());
+    keeper.press(press, surface.canvas(), [&surface] { return surface.picture(); });
+    benchmark::DoNotOptimize(press.client.constBits());
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
 }
@@ -167,9 +169,11 @@ void BM_WarmPress(benchmark::State& state, const WindowGeometry& geometry)
 {
     ClientSurface surface(TForm::buttonFace());
     prepare(surface, geometry);
-    pressMilliseconds(surface, geometry); // the first press of the series
+    PressKeeper keeper;
+    PressPicture press { geometry, 12, surface.color(), {}, {} };
+    pressMilliseconds(keeper, surface, press); // the first press of the series
     for (auto _ : state)
-        state.SetIterationTime(pressMilliseconds(surface, geometry) / 1000);
+        state.SetIterationTime(pressMilliseconds(keeper, surface, press) / 1000);
 }
 
 // The memory the process holds now, in kilobytes: what a press keeps stays allocated after it.
@@ -185,21 +189,36 @@ long residentKilobytes()
 }
 
 // The first press of a process, timed in a new one: this program run again with
-// --first-press N, which prints the press's time and how much more memory the process holds
-// after it (the drawing's tables and threads; the picture itself was there before).
-int firstPress(const char* which)
+// --first-press N or --cold-press N, which prints the press's time and how much more memory the
+// process holds after it (the drawing's tables, threads and the recorded path; the picture
+// itself was there before). The first press comes as in the window, whose size and depth were
+// there for a moment before the click and were prepared for (the pause is shorter than any
+// user's); a cold press without that, as if the click came at once.
+int firstPress(const char* which, bool prepared)
 {
     const PressWindow& window = pressWindows[std::atoi(which)];
     ClientSurface surface(TForm::buttonFace());
     prepare(surface, window.geometry);
     surface.picture();
     const long before = residentKilobytes();
-    const double milliseconds = pressMilliseconds(surface, window.geometry);
-    std::printf("%.6f %ld\n", milliseconds, residentKilobytes() - before);
+    const WindowGeometry& g = window.geometry;
+    PressKeeper keeper;
+    if (prepared) {
+        keeper.prepare(g, 12);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    PressPicture press { g, 12, surface.color(), {}, {} };
+    const double milliseconds = pressMilliseconds(keeper, surface, press);
+    const long extra = residentKilobytes() - before;
+    // A later press after the same pause: a press after a pause, the drawing's threads asleep,
+    // is slower than one straight after another whether first or not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double later = pressMilliseconds(keeper, surface, press);
+    std::printf("%.6f %ld %.6f\n", milliseconds, extra, later);
     return 0;
 }
 
-void BM_FirstPress(benchmark::State& state, int which)
+void BM_FirstPress(benchmark::State& state, int which, const char* kind)
 {
     for (auto _ : state) {
         int out[2];
@@ -213,7 +232,7 @@ void BM_FirstPress(benchmark::State& state, int which)
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
-            execl("/proc/self/exe", "frostelle-bench", "--first-press", index.c_str(), nullptr);
+            execl("/proc/self/exe", "frostelle-bench", kind, index.c_str(), nullptr);
             _exit(127);
         }
         close(out[1]);
@@ -224,13 +243,15 @@ void BM_FirstPress(benchmark::State& state, int which)
         waitpid(child, &status, 0);
         double milliseconds = 0;
         long kilobytes = 0;
+        double later = 0;
         if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0
-            || std::sscanf(text, "%lf %ld", &milliseconds, &kilobytes) != 2) {
+            || std::sscanf(text, "%lf %ld %lf", &milliseconds, &kilobytes, &later) != 3) {
             state.SkipWithError("the press in a new process failed");
             return;
         }
         state.SetIterationTime(milliseconds / 1000);
         state.counters["extra_MB"] = double(kilobytes) / 1024;
+        state.counters["later_ms"] = later;
     }
 }
 
@@ -245,13 +266,15 @@ void registerPresses()
             ->Iterations(20)
             ->Repetitions(repetitions)
             ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark(
-            (std::string("press/first/") + window.name).c_str(), BM_FirstPress, which)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Repetitions(repetitions)
-            ->ReportAggregatesOnly(true);
+        for (const char* kind : { "first", "cold" })
+            benchmark::RegisterBenchmark((std::string("press/") + kind + "/" + window.name).c_str(),
+                BM_FirstPress, which,
+                kind == std::string("first") ? "--first-press" : "--cold-press")
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(repetitions)
+                ->ReportAggregatesOnly(true);
     }
 }
 
@@ -288,6 +311,8 @@ public:
             medians[name] = run.GetAdjustedRealTime(); // in the benchmark's unit, ms
             if (const auto extra = run.counters.find("extra_MB"); extra != run.counters.end())
                 extraMegabytes[name] = extra->second;
+            if (const auto later = run.counters.find("later_ms"); later != run.counters.end())
+                laterMilliseconds[name] = later->second;
         }
     }
 
@@ -316,23 +341,31 @@ public:
             "\ndepth-12 press, the form's canvas; ratio: the share of recursion/checksum/12 "
             "(%.1f ms)\n",
             yardstick->second);
-        std::printf("%-10s  %8s  %6s  %8s  %6s  %10s  %8s\n", "window", "warm ms", "ratio",
-            "first ms", "ratio", "first/warm", "extra MB");
+        std::printf("warm: one press straight after another; first: the first press of a new "
+                    "process, made ready\nfor as the window does; later: its next press after "
+                    "the same pause; cold: a first press\nnot made ready for\n");
+        std::printf("%-10s  %8s  %6s  %8s  %6s  %8s  %11s  %8s  %8s\n", "window", "warm ms",
+            "ratio", "first ms", "ratio", "later ms", "first/later", "cold ms", "extra MB");
         for (const PressWindow& window : pressWindows) {
             const auto warm = medians.find(std::string("press/warm/") + window.name);
             const auto first = medians.find(std::string("press/first/") + window.name);
+            const auto cold = medians.find(std::string("press/cold/") + window.name);
             if (warm == medians.end() || first == medians.end())
                 continue;
             const auto extra = extraMegabytes.find(first->first);
-            std::printf("%-10s  %8.2f  1/%-4.0f  %8.2f  1/%-4.0f  %10.2f  %8.1f\n", window.name,
-                warm->second, yardstick->second / warm->second, first->second,
-                yardstick->second / first->second, first->second / warm->second,
+            const auto later = laterMilliseconds.find(first->first);
+            const double laterMs = later == laterMilliseconds.end() ? 0.0 : later->second;
+            std::printf("%-10s  %8.2f  1/%-4.0f  %8.2f  1/%-4.0f  %8.2f  %11.2f  %8.2f  %8.1f\n",
+                window.name, warm->second, yardstick->second / warm->second, first->second,
+                yardstick->second / first->second, laterMs, first->second / laterMs,
+                cold == medians.end() ? 0.0 : cold->second,
                 extra == extraMegabytes.end() ? 0.0 : extra->second);
         }
     }
 
     std::map<std::string, double> medians;
     std::map<std::string, double> extraMegabytes;
+    std::map<std::string, double> laterMilliseconds;
 };
 
 } // namespace
@@ -343,7 +376,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--first-press") == 0)
-        return firstPress(argv[2]);
+        return firstPress(argv[2], true);
+    if (argc == 3 && std::strcmp(argv[1], "--cold-press") == 0)
+        return firstPress(argv[2], false);
     registerPresses();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;

@@ -7,6 +7,7 @@
 #include "DrawingState.h"
 #include "FixedWindow.h"
 #include "FrostelleVersion.h"
+#include "KeptPress.h"
 #include "PictureExport.h"
 #include "PressPainting.h"
 #include "TForm.h"
@@ -97,12 +98,14 @@ int timePresses(const TraceOptions& options)
     }
     surface.setControls(QRegion(0, 0, window.panel, window.client.height));
 
+    // Pressed as the window presses, path and picture kept; the first press comes at once, as
+    // a click straight after the window opened would.
+    PressKeeper keeper;
+    PressPicture kept { window, options.depth, surface.color(), {}, {} };
     std::vector<double> milliseconds;
     for (std::int32_t press = 0; press < options.timedPresses; ++press) {
         const auto start = std::chrono::steady_clock::now();
-        FixedWindow fixed(window, options.depth, surface.canvas());
-        drawPress(fixed, Drawing::collapsed);
-        surface.picture();
+        keeper.press(kept, surface.canvas(), [&surface] { return surface.picture(); });
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());

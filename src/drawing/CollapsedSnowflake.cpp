@@ -36,6 +36,8 @@
 
 #include "CollapsedSnowflake.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -572,6 +574,17 @@ namespace {
         int partLevel_ = -1;
     };
 
+    // The cores this process may run on: fewer than the machine has under taskset or a cpuset,
+    // and a walker more than there are cores only takes turns with the others.
+    unsigned usableCores()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
+
     // Threads that walk the parts of a press beside the thread that divides it; started on the
     // first press that has parts, one fewer than the processor has cores, at most seven.
     class PartWalkers {
@@ -599,7 +612,7 @@ namespace {
         void begin()
         {
             if (threads_.empty()) {
-                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+                const unsigned cores = usableCores();
                 for (unsigned i = 0; i + 1 < std::min(cores, 8u); ++i)
                     threads_.emplace_back([this] { serve(); });
             }
@@ -680,7 +693,8 @@ namespace {
 
     // Before a deep press, the ranges of every binade its points can reach, one table per thread,
     // so that neither the dividing walk nor the parts wait for them one subtree at a time.
-    void fillRanges(const KochTree& tree, RangeTables& tables, PartWalkers& walkers)
+    void fillRanges(const KochTree& tree, RangeTables& tables, PartWalkers& walkers, float PosX,
+        float PosY, TVector Side)
     {
         // The figure lies within its base triangle widened by a third of a side in every
         // direction; most of its points lie in the binades of a sixteenth of a side and more.
@@ -724,6 +738,16 @@ namespace {
         std::unique_ptr<Part[]> parts; // one more than can be handed on: the points after the last
         std::vector<PixelPoint> points; // of a press walked on this thread alone
         std::function<void()> work;
+        std::thread preparing; // the walk of PrepareSidesCollapsed, joined before the next
+
+        Press() = default;
+        Press(const Press&) = delete;
+        Press& operator=(const Press&) = delete;
+        ~Press()
+        {
+            if (preparing.joinable())
+                preparing.join();
+        }
 
         TVector third;
         bool parallel = false;
@@ -783,49 +807,52 @@ namespace {
 
 } // namespace
 
-void StartSidesCollapsed(int depth)
-{
-    Press& p = press();
-    const TVector second = Turn(Side, true);
-    p.third = Turn(second, true);
-    p.tree.build(depth, { Side, second, p.third });
+namespace {
 
-    p.parallel = depth >= parallelDepth;
-    if (p.parallel) {
-        p.walkers.begin();
-        fillRanges(p.tree, p.tables, p.walkers); // starts the walkers on the first deep press
-        p.parallel = p.walkers.size() > 0;
+    // Starts the walk of the three sides from (x, y), the first along side.
+    void startWalk(Press& p, int depth, float x, float y, TVector side)
+    {
+        const TVector second = Turn(side, true);
+        p.third = Turn(second, true);
+        p.tree.build(depth, { side, second, p.third });
+
+        p.parallel = depth >= parallelDepth;
+        if (p.parallel) {
+            p.walkers.begin();
+            fillRanges(p.tree, p.tables, p.walkers, x, y, side);
+            p.parallel = p.walkers.size() > 0;
+        }
+        if (!p.parallel) {
+            p.points.clear();
+            CollapsedWalk walk(p.tree, p.tables, &p.points, x, y, true);
+            for (std::size_t which = 0; which < 3; ++which)
+                walk.walk(depth, p.tree.side(which));
+            p.endX = walk.x();
+            p.endY = walk.y();
+            return;
+        }
+
+        if (!p.parts)
+            p.parts = std::make_unique<Part[]>((std::size_t { 3 } << (2 * partLevels)) + 1);
+        p.published.store(0, std::memory_order_relaxed);
+        p.next.store(0, std::memory_order_relaxed);
+        p.divided.store(false, std::memory_order_relaxed);
+        p.dividerTaken.store(false, std::memory_order_relaxed);
+        p.work = [&p, depth, x, y] { p.serve(depth, x, y); };
+        p.walkers.start(p.work);
     }
-    if (!p.parallel) {
-        p.points.clear();
-        CollapsedWalk walk(p.tree, p.tables, &p.points, PosX, PosY, true);
-        for (std::size_t side = 0; side < 3; ++side)
-            walk.walk(depth, p.tree.side(side));
-        p.endX = walk.x();
-        p.endY = walk.y();
-        return;
-    }
 
-    if (!p.parts)
-        p.parts = std::make_unique<Part[]>((std::size_t { 3 } << (2 * partLevels)) + 1);
-    p.published.store(0, std::memory_order_relaxed);
-    p.next.store(0, std::memory_order_relaxed);
-    p.divided.store(false, std::memory_order_relaxed);
-    p.dividerTaken.store(false, std::memory_order_relaxed);
-    p.work = [&p, depth, x = PosX, y = PosY] { p.serve(depth, x, y); };
-    p.walkers.start(p.work);
-}
-
-void FinishSidesCollapsed(PointSink sink)
-{
-    Press& p = press();
-    auto deliver = [&](const std::vector<PixelPoint>& points) {
-        if (!points.empty())
-            sink.receive(sink.context, std::span(points.data(), points.size()));
-    };
-    if (!p.parallel) {
-        deliver(p.points);
-    } else {
+    // Hands on the points of the walk in order; its end is in endX, endY.
+    void finishWalk(Press& p, PointSink sink)
+    {
+        auto deliver = [&](const std::vector<PixelPoint>& points) {
+            if (!points.empty() && sink.receive)
+                sink.receive(sink.context, std::span(points.data(), points.size()));
+        };
+        if (!p.parallel) {
+            deliver(p.points);
+            return;
+        }
         // In the order of the drawing, each as soon as it is ready; while this thread waits it
         // walks parts itself.
         for (std::size_t which = 0;; ++which) {
@@ -848,6 +875,51 @@ void FinishSidesCollapsed(PointSink sink)
         }
         p.walkers.wait();
     }
+
+    void awaitPreparation(Press& p)
+    {
+        if (p.preparing.joinable())
+            p.preparing.join();
+    }
+
+} // namespace
+
+void PrepareSidesCollapsed(
+    int depth, std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t panelWidth)
+{
+    if (depth < parallelDepth)
+        return; // a shallower press is quick from the start
+    Press& p = press();
+    awaitPreparation(p);
+    // The layout of that window, leaving the drawing state as the last press left it.
+    const float length = SideLength, x = PosX, y = PosY;
+    const TVector side = Side;
+    LayOut(clientWidth, clientHeight, panelWidth);
+    const float startX = PosX, startY = PosY;
+    const TVector first = Side;
+    SideLength = length;
+    PosX = x;
+    PosY = y;
+    Side = side;
+    // The whole walk, its points dropped: it builds the tree, works out the ranges of every
+    // binade the walk meets, starts the walkers and grows every list to its size.
+    p.preparing = std::thread([&p, depth, startX, startY, first] {
+        startWalk(p, depth, startX, startY, first);
+        finishWalk(p, { nullptr, nullptr });
+    });
+}
+
+void StartSidesCollapsed(int depth)
+{
+    Press& p = press();
+    awaitPreparation(p);
+    startWalk(p, depth, PosX, PosY, Side);
+}
+
+void FinishSidesCollapsed(PointSink sink)
+{
+    Press& p = press();
+    finishWalk(p, sink);
     PosX = p.endX;
     PosY = p.endY;
     Side = p.third;

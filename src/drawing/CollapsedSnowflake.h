@@ -33,6 +33,13 @@ void DrawSidesCollapsed(int depth, PointSink sink);
 void StartSidesCollapsed(int depth);
 void FinishSidesCollapsed(PointSink sink);
 
+// Walks a press of this depth in a window of this size ahead, on the drawing's own threads, and
+// returns at once: the tables a press needs and keeps for the next are then ready before the
+// first press, which is as quick as those after it. The drawing state is left as it is; a press
+// that starts meanwhile waits for the walk to end. Shallow presses need nothing ahead.
+void PrepareSidesCollapsed(
+    int depth, std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t panelWidth);
+
 // The press of ZeichnenButtonClick with repeated LineTo points left out: the same Rectangle and
 // MoveTo, then only the kept LineTo calls. Drawn as separate lines, they cover the same pixels.
 // The sides are walked from the moment the start point is known, while the area is cleared.

@@ -1,17 +1,17 @@
 #include "FrostellenUnit.h"
 
 #include "FixedWindow.h"
+#include "KeptPress.h"
 #include "PictureMenu.h"
-#include "Press.h"
-#include "PathRecorder.h"
 #include "TSpinEdit.h"
 #include "ui_FrostellenUnit.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <algorithm>
-#include <cstddef>
 
 namespace frostelle {
 
@@ -20,11 +20,22 @@ TFrostellenForm* FrostellenForm = nullptr;
 TFrostellenForm::TFrostellenForm(QWidget* parent)
     : TForm(parent)
     , ui_(std::make_unique<Ui::TFrostellenForm>())
+    , prepareTimer_(new QTimer(this)) // before the layout: a resize may come with it
 {
     ui_->setupUi(this);
     // A label sizes itself to its caption in the font the desktop gives it.
     ui_->Label1->adjustSize();
     pictureMenu_ = new PictureMenu(this, lastPress_);
+    // A deep press needs tables that a first press in a new window size or depth would have to
+    // work out while the user waits; once the window has kept its size and depth for a moment
+    // they are worked out on the drawing's own threads, so that the first press is as quick as
+    // the ones after it.
+    prepareTimer_->setSingleShot(true);
+    prepareTimer_->setInterval(100);
+    connect(prepareTimer_, &QTimer::timeout, this,
+        [this] { keeper_.prepare(windowGeometry(), depth()); });
+    connect(ui_->TiefenSpinEdit->editor(), &QLineEdit::textChanged, prepareTimer_,
+        qOverload<>(&QTimer::start));
     connect(pictureMenu_->menuKeyAction(), &QAction::triggered, this,
         [this] { pictureMenu_->popup(mapToGlobal(keyboardMenuPoint())); });
 }
@@ -49,19 +60,12 @@ int TFrostellenForm::depth() const
 void TFrostellenForm::ZeichnenButtonClick()
 {
     // The exact drawing of Move, less the LineTo calls that would repeat the pen's own pixel:
-    // the same picture in milliseconds instead of seconds at depth 12.
-    // The press is kept for saving: its path recorded on the way, its picture shared with the
-    // surface. The old picture is let go of first, or painting the new one would copy it.
-    lastPress_.client = QImage();
+    // the same picture in milliseconds instead of seconds at depth 12. The press is kept for
+    // saving: its path recorded on the way, its picture shared with the surface.
     lastPress_.geometry = windowGeometry();
     lastPress_.depth = depth();
     lastPress_.color = Color();
-    // Most of the points a press keeps, so that the vector seldom grows mid-press.
-    lastPress_.path.reserve((std::size_t(3) << (2 * std::min(lastPress_.depth, 7))) + 1);
-    PathRecorder canvas(Canvas(), lastPress_.path);
-    FixedWindow window(lastPress_.geometry, lastPress_.depth, canvas);
-    drawPress(window, Drawing::collapsed);
-    lastPress_.client = picture();
+    keeper_.press(lastPress_, Canvas(), [this] { return picture(); });
     pictureMenu_->pressChanged();
 }
 
@@ -69,6 +73,12 @@ void TFrostellenForm::Move(int Depth, TVector Step)
 {
     FixedWindow window(windowGeometry(), depth(), Canvas());
     frostelle::Move(window, Depth, Step);
+}
+
+void TFrostellenForm::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    prepareTimer_->start();
 }
 
 void TFrostellenForm::contextMenuEvent(QContextMenuEvent* event)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "KeptPress.h"
 #include "PressPicture.h"
 #include "TForm.h"
 #include "TVector.h"
 #include "WindowGeometry.h"
 
 #include <memory>
+
+class QTimer;
 
 namespace Ui {
 class TFrostellenForm;
@@ -44,6 +47,7 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Where the menu opens from the keyboard: the middle of the drawing area.
@@ -51,7 +55,9 @@ private:
 
     std::unique_ptr<Ui::TFrostellenForm> ui_;
     PressPicture lastPress_;
+    PressKeeper keeper_;
     PictureMenu* pictureMenu_;
+    QTimer* prepareTimer_;
 };
 
 // The one main form, owned by the application object.

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CollapsedSnowflake.h"
+#include "FixedWindow.h"
+#include "PathRecorder.h"
+#include "Press.h"
+#include "PressPicture.h"
+#include "TCanvas.h"
+#include "WindowGeometry.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace frostelle {
+
+// Presses as the window makes them and keeps them for saving: the fast drawing on the canvas,
+// its path recorded on the way, the finished picture (shared with the surface, not copied) kept
+// beside it. The form, the benchmark and the trace tool's timing all press through one, so what
+// is timed is what the window does.
+class PressKeeper {
+public:
+    // Once the window has a size and depth for the next press: the drawing's tables are worked
+    // out on its own threads, and the path gets room for that press's points, its memory
+    // touched now rather than during the press.
+    void prepare(const WindowGeometry& window, int depth)
+    {
+        PrepareSidesCollapsed(depth, window.client.width, window.client.height, window.panel);
+        const std::size_t points = expectedPoints(window, depth);
+        if (spare_.capacity() < points) {
+            spare_.resize(points);
+            spare_.clear();
+        }
+    }
+
+    // The press of press.geometry, press.depth and press.color; picture() gives the surface's
+    // finished picture.
+    template <class Picture> void press(PressPicture& press, TCanvas& canvas, Picture picture)
+    {
+        // The old picture is let go of first, or painting the new one would copy it.
+        press.client = QImage();
+        // The room made ready goes to this press; the old path's becomes the room for the next.
+        std::swap(press.path, spare_);
+        press.path.reserve(expectedPoints(press.geometry, press.depth));
+        PathRecorder recorder(canvas, press.path);
+        FixedWindow window(press.geometry, press.depth, recorder);
+        drawPress(window, Drawing::collapsed);
+        press.client = picture();
+    }
+
+    // About as many points as such a press keeps, a little more: one per LineTo while the lines
+    // are longer than a pixel, else some 1.2 per pixel of the curve's length (3 sides times
+    // (4/3)^depth of the side length); the MoveTo point besides.
+    static std::size_t expectedPoints(const WindowGeometry& window, int depth)
+    {
+        const auto width = static_cast<std::uint32_t>(window.client.width)
+            - static_cast<std::uint32_t>(window.panel);
+        const double side
+            = 0.85 * std::min(static_cast<std::uint32_t>(window.client.height), width);
+        double lines = 3, length = 3 * side;
+        for (int level = 0; level < depth; ++level) {
+            lines *= 4;
+            length *= 4.0 / 3;
+        }
+        return static_cast<std::size_t>(std::min(lines, 1.3 * length + 16)) + 1;
+    }
+
+private:
+    std::vector<PixelPoint> spare_;
+};
+
+} // namespace frostelle
