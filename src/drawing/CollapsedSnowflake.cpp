@@ -94,8 +94,10 @@ namespace {
         // True when the tree had to be rebuilt.
         bool build(int depth, const std::array<TVector, 3>& sides)
         {
-            if (!steps_.empty() && depth == depth_ && sides == sides_)
+            if (complete_ && depth == depth_ && sides == sides_)
                 return false;
+            // A build cut short (out of memory) must not be taken for a finished one next time.
+            complete_ = false;
             depth_ = depth;
             sides_ = sides;
             blockLevel_ = std::min(depth, blockLevels);
@@ -135,6 +137,7 @@ namespace {
             for (std::uint32_t index = blockBegin; index < blockEnd; ++index)
                 appendLeaves(blockLevel_, index);
             ++generation_;
+            complete_ = true;
             return true;
         }
 
@@ -231,6 +234,7 @@ namespace {
         }
 
         int depth_ = -1;
+        bool complete_ = false;
         int blockLevel_ = 0;
         std::array<TVector, 3> sides_ {};
         std::vector<TVector> steps_; // the step that Move receives at each node
