@@ -24,4 +24,15 @@ click_control depth-up
 click_control draw
 expect_drawing 4 "3 set through the value interface, then the up arrow"
 
+# The depth field's context menu speaks German, as the rest of the window: Qt's own translation.
+# With the whole text selected the menu can cut, copy and delete (and has nothing more to select).
+click_control depth-editor
+xdotool key --window "$window" ctrl+a
+xdotool click 3
+sleep 0.5
+menu=$(check menu | paste -sd '|')
+xdotool key Escape
+wanted="Ausschneiden|Kopieren|Löschen"
+[ "$menu" = "$wanted" ] || fail "the context menu reads \"$menu\", not \"$wanted\""
+
 e2e_end "accessibility checks"

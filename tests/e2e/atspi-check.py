@@ -4,14 +4,18 @@
     atspi-check.py --pid PID tree         the roles, names, value and range; prints failures
     atspi-check.py --pid PID set VALUE    sets the depth through the value interface
     atspi-check.py --pid PID value        prints the depth's current value and text
+    atspi-check.py --pid PID menu         walks the open menu with the Down key and prints the
+                                          names of the items it reaches, one a line
 
 The controls are found as controls.py finds them; this checks what they say about themselves.
 """
 
 import argparse
+import subprocess
 import sys
 
 import pyatspi
+from gi.repository import GLib
 
 import controls
 
@@ -33,6 +37,29 @@ def text_of(finder):
 
 def role_name(accessible):
     return accessible.getRoleName() if accessible is not None else None
+
+
+def menu_items(steps):
+    """The names of the open menu's items as a screen reader reads them out: each item that the
+    Down key moves to announces itself by taking the focus. Disabled items are skipped."""
+    names = []
+
+    def focused(event):
+        if event.detail1 and event.source.getRole() == pyatspi.ROLE_MENU_ITEM:
+            # Qt gives the item's text with its shortcut after a tab, and its mnemonic's "&".
+            name = controls.normalised(event.source.name.split("\t")[0])
+            if name not in names:
+                names.append(name)
+
+    def walk():
+        subprocess.run(["xdotool", "key", "--delay", "50"] + ["Down"] * steps, check=False)
+        GLib.timeout_add(500, pyatspi.Registry.stop)
+        return False
+
+    pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
+    GLib.timeout_add(200, walk)
+    pyatspi.Registry.start()
+    return names
 
 
 def check_tree(window, finder):
@@ -72,7 +99,7 @@ def check_tree(window, finder):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid", type=int, required=True)
-    parser.add_argument("command", choices=["tree", "set", "value"])
+    parser.add_argument("command", choices=["tree", "set", "value", "menu"])
     parser.add_argument("value", nargs="?")
     arguments = parser.parse_args()
 
@@ -81,6 +108,9 @@ def main():
     if window is None:
         sys.exit(f'atspi-check.py: no window "{controls.TITLE}" of process {arguments.pid}')
     finder = controls.Finder(window)
+    if arguments.command == "menu":
+        print(*menu_items(steps=8), sep="\n")
+        return 0
     if arguments.command == "tree":
         return check_tree(window, finder)
     spin = spin_button(finder)
