@@ -1,90 +1,124 @@
+#!/usr/bin/python3
 """Reads and drives the running program through AT-SPI, as a screen reader does.
 
-    atspi-check.py tree            the roles, names, value and range; prints failures
-    atspi-check.py set VALUE       sets the depth through the value interface
-    atspi-check.py value           prints the depth's current value and text
+    atspi-check.py --pid PID tree         the roles, names, value and range; prints failures
+    atspi-check.py --pid PID set VALUE    sets the depth through the value interface
+    atspi-check.py --pid PID value        prints the depth's current value and text
+    atspi-check.py --pid PID menu         walks the open menu with the Down key and prints the
+                                          names of the items it reaches, one a line
+
+The controls are found as controls.py finds them; this checks what they say about themselves.
 """
+
+import argparse
+import subprocess
 import sys
-import time
 
 import pyatspi
+from gi.repository import GLib
+
+import controls
 
 
-def application(name="frostelle", seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name == name:
-                return app
-        time.sleep(0.2)
-    sys.exit(f"the application {name!r} did not appear on the accessibility bus")
-
-
-def find(root, role, name=None):
-    return pyatspi.findDescendant(
-        root, lambda a: a.getRole() == role and (name is None or a.name == name))
-
-
-def spin_button(app):
-    spin = find(app, pyatspi.ROLE_SPIN_BUTTON)
-    if spin is None:
-        sys.exit("no spin button in the tree")
+def spin_button(finder):
+    spin = finder.accessible("depth")
+    if spin is None or spin.getRole() != pyatspi.ROLE_SPIN_BUTTON:
+        sys.exit("atspi-check.py: the depth control is no spin button")
     return spin
 
 
-def text_of(spin):
-    # The depth's own text, from the editor inside the spin button.
-    for child in spin:
-        if child.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
-            text = child.queryText()
-            return text.getText(0, text.characterCount)
-    return None
+def text_of(finder):
+    editor = finder.accessible("depth-editor")
+    if editor is None:
+        return None
+    text = editor.queryText()
+    return text.getText(0, text.characterCount)
 
 
-def check_tree(app):
+def role_name(accessible):
+    return accessible.getRoleName() if accessible is not None else None
+
+
+def menu_items(steps):
+    """The names of the open menu's items as a screen reader reads them out: each item that the
+    Down key moves to announces itself by taking the focus. Disabled items are skipped."""
+    names = []
+
+    def focused(event):
+        if event.detail1 and event.source.getRole() == pyatspi.ROLE_MENU_ITEM:
+            # Qt gives the item's text with its shortcut after a tab, and its mnemonic's "&".
+            name = controls.normalised(event.source.name.split("\t")[0])
+            if name not in names:
+                names.append(name)
+
+    def walk():
+        subprocess.run(["xdotool", "key", "--delay", "50"] + ["Down"] * steps, check=False)
+        GLib.timeout_add(500, pyatspi.Registry.stop)
+        return False
+
+    pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
+    GLib.timeout_add(200, walk)
+    pyatspi.Registry.start()
+    return names
+
+
+def check_tree(window, finder):
     failures = []
 
     def expect(what, actual, wanted):
         if actual != wanted:
             failures.append(f"{what}: {actual!r}, wanted {wanted!r}")
 
-    frame = find(app, pyatspi.ROLE_FRAME)
-    expect("the window's caption", frame.name if frame else None, "Koch'sche Frostelle")
-    panel = find(frame, pyatspi.ROLE_PANEL) if frame else None
-    expect("a panel in the window", panel is not None, True)
-    spin = find(panel, pyatspi.ROLE_SPIN_BUTTON) if panel else None
-    expect("the spin button's name", spin.name if spin else None, "Tiefe:")
-    if spin is not None:
-        value = spin.queryValue()
+    expect("the window's role", role_name(window), "frame")
+    expect("the window's name", window.name, controls.TITLE)
+    depth = finder.accessible("depth")
+    panel = depth
+    while panel is not None and panel.parent != window:
+        panel = panel.parent
+    expect("the panel's role", role_name(panel), "panel")
+    expect("the depth control's role", role_name(depth), "spin button")
+    if depth is not None and depth.getRole() == pyatspi.ROLE_SPIN_BUTTON:
+        expect("its name", depth.name, "Tiefe:")
+        value = depth.queryValue()
         expect("its range", (value.minimumValue, value.maximumValue), (0.0, 12.0))
         expect("its value", value.currentValue, 0.0)
-        labels = [t.name for r in spin.getRelationSet()
+        labels = [t.name for r in depth.getRelationSet()
                   if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
                   for t in (r.getTarget(i) for i in range(r.getNTargets()))]
         expect("labelled by", labels, ["Tiefe:"])
-        arrows = [c.name for c in spin if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+        arrows = [c.name for c in depth if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
         expect("its arrow buttons", arrows, ["Höher", "Niedriger"])
-        expect("its text", text_of(spin), "0")
-    button = find(panel, pyatspi.ROLE_PUSH_BUTTON, "Zeichnen") if panel else None
-    expect("the button", button is not None, True)
+        expect("its text", text_of(finder), "0")
+    draw = finder.accessible("draw")
+    expect("the button's place", draw is not None and draw.parent == panel, True)
     for failure in failures:
         print(f"FAIL: {failure}")
     return 1 if failures else 0
 
 
 def main():
-    app = application()
-    if sys.argv[1] == "tree":
-        return check_tree(app)
-    spin = spin_button(app)
-    if sys.argv[1] == "set":
-        spin.queryValue().currentValue = float(sys.argv[2])
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pid", type=int, required=True)
+    parser.add_argument("command", choices=["tree", "set", "value", "menu"])
+    parser.add_argument("value", nargs="?")
+    arguments = parser.parse_args()
+
+    application = controls.find_application(arguments.pid)
+    window = controls.find_window(application) if application is not None else None
+    if window is None:
+        sys.exit(f'atspi-check.py: no window "{controls.TITLE}" of process {arguments.pid}')
+    finder = controls.Finder(window)
+    if arguments.command == "menu":
+        print(*menu_items(steps=8), sep="\n")
         return 0
-    if sys.argv[1] == "value":
-        print(f"{spin.queryValue().currentValue:g} {text_of(spin)}")
+    if arguments.command == "tree":
+        return check_tree(window, finder)
+    spin = spin_button(finder)
+    if arguments.command == "set":
+        spin.queryValue().currentValue = float(arguments.value)
         return 0
-    sys.exit(f"unknown command {sys.argv[1]!r}")
+    print(f"{spin.queryValue().currentValue:g} {text_of(finder)}")
+    return 0
 
 
 if __name__ == "__main__":

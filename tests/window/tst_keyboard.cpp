@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace frostelle;
 
@@ -193,23 +192,18 @@ void KeyboardTest::activationSelectsOnlyWithoutAClick()
 
 void KeyboardTest::withContextMenu(const std::function<void(QMenu*)>& inspect)
 {
-    bool opened = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        opened = true;
-        inspect(menu);
-        menu->close();
-    });
-    poll.start(10);
-    // Through the window, as the platform delivers it, so that the click asks for the menu.
+    // Through the window, as the platform delivers it, so that the click asks for the menu, which
+    // is open when the click returns. It is inspected and closed before the event loop runs again:
+    // on Wayland a click that comes from no input device gives the menu no popup grab, so it is a
+    // window of its own, and a compositor would activate it once it is drawn, deactivating the
+    // form. A real right click opens a popup that leaves the form active.
     const QPoint point = editor()->mapTo(form_, QPoint(5, editor()->height() / 2));
     QTest::mouseClick(form_->windowHandle(), Qt::RightButton, {}, point);
-    QTRY_VERIFY(opened);
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    inspect(menu);
+    menu->close();
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void KeyboardTest::contextMenuLeavesTheDepthAsTyped()
