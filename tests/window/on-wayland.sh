@@ -48,5 +48,10 @@ for i in $(seq 100); do
 done
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || { echo "weston did not start"; cat "$work/weston.log"; exit 1; }
 
+# Under the sanitizers, no leak check here: Qt's Wayland plugin keeps its display objects to the
+# end and is unloaded before LeakSanitizer looks, so their stacks cannot even be named. The same
+# tests are leak-checked on the offscreen platform, which runs all of our code they run here.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+
 # Only Wayland: no X display for the test to fall back to.
 env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" "$@"
