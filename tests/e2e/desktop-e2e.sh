@@ -93,4 +93,10 @@ locate_controls
 type_depth_and_press 3
 expect_drawing 3 "after the window grew back"
 
+# A size the user drags to need not be a whole number of Qt's pixels at this scale (1000 screen
+# pixels are 666.7 at 1.5): the canvas is the X window as it is, to the pixel.
+resize_window $((w - 101)) $((h - 101))
+type_depth_and_press 1
+expect_drawing 1 "resized to $((w - 101))x$((h - 101))"
+
 e2e_end "$what"
