@@ -60,9 +60,9 @@ void TForm::setColor(const QColor& color)
     update();
 }
 
-std::int32_t TForm::Width() const { return toDevice(width()) + frame_.left() + frame_.right(); }
+std::int32_t TForm::Width() const { return device_.width() + frame_.left() + frame_.right(); }
 
-std::int32_t TForm::Height() const { return toDevice(height()) + frame_.top() + frame_.bottom(); }
+std::int32_t TForm::Height() const { return device_.height() + frame_.top() + frame_.bottom(); }
 
 QImage TForm::picture() { return surface_.picture(); }
 
@@ -103,9 +103,22 @@ void TForm::setVisible(bool visible)
             window->setFramePosition(outer_.topLeft());
         if (x11::available()) {
             x11::setBackground(id, Color());
-            frameWatcher_ = std::make_unique<x11::FrameWatcher>(id, [this] {
-                QMetaObject::invokeMethod(this, &TForm::adoptFrame, Qt::QueuedConnection);
-            });
+            // Under a window manager the X window takes a new size only after Qt has taken it
+            // on; the canvas follows the X window, once Qt has handled the event.
+            windowWatcher_ = std::make_unique<x11::WindowWatcher>(
+                id,
+                [this] {
+                    QMetaObject::invokeMethod(this, &TForm::adoptFrame, Qt::QueuedConnection);
+                },
+                [this] {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            if (deviceSize() != device_)
+                                arrangeChildren();
+                        },
+                        Qt::QueuedConnection);
+                });
         }
     }
     // Qt puts the window where the widget thinks it is as it maps it: a frame known already (as
@@ -174,6 +187,15 @@ void TForm::adoptFrame()
         window->setFramePosition(outer_.topLeft());
 }
 
+QSize TForm::deviceSize() const
+{
+    // Qt's size scaled back may miss the window's own by a pixel; the X server knows it.
+    if (isWindow() && testAttribute(Qt::WA_WState_Created))
+        if (const std::optional<QSize> size = x11::windowSize(internalWinId()))
+            return *size;
+    return QSize(toDevice(width()), toDevice(height()));
+}
+
 QList<QWidget*> TForm::laidOutChildren() const
 {
     // A menu or dialog made with the form as its parent is a window of its own, not part of the
@@ -223,7 +245,10 @@ void TForm::arrangeChildren()
     }
     scrolledBy_ = offset;
 
-    surface_.resize(QSize(toDevice(client.width()), toDevice(client.height())));
+    // Below the client area is the scroll bar, where Qt puts it.
+    device_ = deviceSize();
+    surface_.resize(QSize(device_.width(),
+        scrolling ? std::min(device_.height(), toDevice(client.height())) : device_.height()));
     surface_.setControls(controls);
 }
 

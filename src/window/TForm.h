@@ -14,7 +14,7 @@ class QScrollBar;
 namespace frostelle {
 
 namespace x11 {
-    class FrameWatcher;
+    class WindowWatcher;
 }
 
 // A top-level window with a canvas. The canvas paints into an image the size of the client area
@@ -82,6 +82,7 @@ private:
     int childrenExtent() const;
     QRect fittedToScreen(const QRect& outer) const;
     QMargins frameMargins() const;
+    QSize deviceSize() const;
     void adoptFrame();
 
     ClientSurface surface_;
@@ -94,7 +95,8 @@ private:
     bool framed_ = false; // the client area has been made the outer size less the frame
     QRect outer_; // where the outer frame goes, in the form's coordinates
     QMargins frame_; // the window manager's frame, in device pixels
-    std::unique_ptr<x11::FrameWatcher> frameWatcher_;
+    QSize device_; // the form's size in device pixels
+    std::unique_ptr<x11::WindowWatcher> windowWatcher_;
 };
 
 } // namespace frostelle

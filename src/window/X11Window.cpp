@@ -53,6 +53,19 @@ std::optional<QMargins> frameExtents(WId window)
         static_cast<int>(extents[1]), static_cast<int>(extents[3]));
 }
 
+std::optional<QSize> windowSize(WId window)
+{
+    xcb_connection_t* x = connection();
+    if (!x || !window)
+        return std::nullopt;
+    const Owned<xcb_get_geometry_reply_t> reply(
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, static_cast<xcb_window_t>(window)), nullptr),
+        &std::free);
+    if (!reply)
+        return std::nullopt;
+    return QSize(reply->width, reply->height);
+}
+
 void setBackground(WId window, const QColor& color)
 {
     xcb_connection_t* x = connection();
@@ -65,9 +78,11 @@ void setBackground(WId window, const QColor& color)
     xcb_flush(x);
 }
 
-FrameWatcher::FrameWatcher(WId window, std::function<void()> changed)
+WindowWatcher::WindowWatcher(
+    WId window, std::function<void()> framed, std::function<void()> resized)
     : window_(window)
-    , changed_(std::move(changed))
+    , framed_(std::move(framed))
+    , resized_(std::move(resized))
 {
     if (xcb_connection_t* x = connection()) {
         atom_ = frameExtentsAtom(x);
@@ -75,22 +90,32 @@ FrameWatcher::FrameWatcher(WId window, std::function<void()> changed)
     }
 }
 
-FrameWatcher::~FrameWatcher()
+WindowWatcher::~WindowWatcher()
 {
     if (auto* application = QCoreApplication::instance())
         application->removeNativeEventFilter(this);
 }
 
-bool FrameWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+bool WindowWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
+    const auto id = static_cast<xcb_window_t>(window_);
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-        return false;
-    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-    if (property->window == static_cast<xcb_window_t>(window_) && property->atom == atom_)
-        changed_();
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+        if (property->window == id && property->atom == atom_)
+            framed_();
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY:
+        if (static_cast<const xcb_configure_notify_event_t*>(message)->window == id)
+            resized_();
+        break;
+    default:
+        break;
+    }
     return false;
 }
 

@@ -21,24 +21,32 @@ bool available();
 // without a window manager.
 std::optional<QMargins> frameExtents(WId window);
 
+// The window's size as the X server has it, in the screen's pixels. Qt keeps sizes in its own
+// pixels, rounded, so that at a scale factor of 1.5 a window 1000 screen pixels wide is 667 of
+// them, which make 1001 again.
+std::optional<QSize> windowSize(WId window);
+
 // The colour the X server fills newly uncovered parts of the window with, before the program
 // has painted them.
 void setBackground(WId window, const QColor& color);
 
-// Calls back whenever the window manager announces a new frame for one window.
-class FrameWatcher : public QAbstractNativeEventFilter {
+// Calls back whenever the window manager announces a new frame for one window, and whenever the
+// X server reports a new size for it: under a window manager that can come long after Qt has
+// taken on the size it asked for.
+class WindowWatcher : public QAbstractNativeEventFilter {
 public:
-    FrameWatcher(WId window, std::function<void()> changed);
-    ~FrameWatcher() override;
-    FrameWatcher(const FrameWatcher&) = delete;
-    FrameWatcher& operator=(const FrameWatcher&) = delete;
+    WindowWatcher(WId window, std::function<void()> framed, std::function<void()> resized);
+    ~WindowWatcher() override;
+    WindowWatcher(const WindowWatcher&) = delete;
+    WindowWatcher& operator=(const WindowWatcher&) = delete;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     WId window_;
     std::uint32_t atom_ = 0;
-    std::function<void()> changed_;
+    std::function<void()> framed_;
+    std::function<void()> resized_;
 };
 
 } // namespace frostelle::x11

@@ -16,6 +16,7 @@ failures=0
 xvfb_pid=
 bus_pid=
 launcher_pid=
+manager_pid=
 program_pid=
 window=
 
@@ -23,7 +24,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 e2e_cleanup() {
     local pid
-    for pid in "$program_pid" "$launcher_pid" "$bus_pid" "$xvfb_pid"; do
+    for pid in "$program_pid" "$manager_pid" "$launcher_pid" "$bus_pid" "$xvfb_pid"; do
         [ -n "$pid" ] && kill "$pid" 2>/dev/null
     done
     wait 2>/dev/null
@@ -65,6 +66,22 @@ start_x() {
     exec 3>&-
     poll 10 test -s "$e2e_work/display" || { echo "Xvfb did not start"; cat "$e2e_work/xvfb.log"; exit 1; }
     export DISPLAY=":$(head -n1 "$e2e_work/display")"
+}
+
+# A window manager on that server: start_window_manager COMMAND [ARGUMENT...] (openbox, say).
+# Returns once it has taken over the screen, which it announces through _NET_SUPPORTING_WM_CHECK
+# on the root window. It keeps its settings and caches in a home of its own.
+start_window_manager() {
+    mkdir -p "$e2e_work/manager-home"
+    HOME=$e2e_work/manager-home XDG_CONFIG_HOME=$e2e_work/manager-home/.config \
+        XDG_CACHE_HOME=$e2e_work/manager-home/.cache "$@" >"$e2e_work/manager.log" 2>&1 &
+    manager_pid=$!
+    poll 10 window_manager_running || { echo "$1 did not start"; cat "$e2e_work/manager.log"; exit 1; }
+}
+
+window_manager_running() {
+    kill -0 "$manager_pid" 2>/dev/null \
+        && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 # A session bus of our own, and on it the accessibility bus that screen readers and test tools
@@ -234,7 +251,8 @@ trace_png() {
     outer=$(outer_size)
     # Deep pictures come from the collapsed drawing, which the unit tests hold to the same pixels.
     [ "$1" -ge 10 ] && collapsed=--collapsed
-    "$trace" --depth "$1" --client "$size" --outer "$outer" $collapsed --png "$2" 2>/dev/null
+    "$trace" --depth "$1" --client "$size" --outer "$outer" --panel "$panel_right" $collapsed \
+        --png "$2" 2>/dev/null
 }
 
 # Waits until the window's drawing area shows the picture FILE; fails the check after a while.

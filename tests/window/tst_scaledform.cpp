@@ -113,7 +113,8 @@ void ScaledFormTest::pressIsExactDrawingInDevicePixels()
     const QImage expected = paintPress(read, depth, Drawing::everyCall);
     const QRect area(read.panel, 0, read.client.width - read.panel, read.client.height);
     QTRY_COMPARE(shown().copy(area), expected.copy(area));
-    QCOMPARE(form_->picture().copy(area), expected.copy(area));
+    // The form's picture is that drawing, kept off the panel in device pixels as well.
+    QCOMPARE(form_->picture(), expected);
 }
 
 void ScaledFormTest::drawingMeetsThePanelWhereQtPaintsIt()

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The real program on a desktop as users have it: bare X or under a reparenting window manager
+# (openbox), at a scale factor of 1, 1.5 or 2 on a 1600x1200 screen. The outer frame's place and
+# size, the first presses against frostelle-trace at the client area's device-pixel size, the
+# keyboard on the button, and the strips a resize uncovers.
+#
+#   desktop-e2e.sh PROGRAM TRACE [openbox] [scale FACTOR]
+set -u
+source "$(dirname "$0")/xsession.sh"
+program=$1
+trace=$2
+shift 2
+manager=
+scale=1
+while [ $# -gt 0 ]; do
+    case $1 in
+        openbox) manager=openbox ;;
+        scale) scale=$2; shift ;;
+        *) echo "unknown configuration $1"; exit 2 ;;
+    esac
+    shift
+done
+what="desktop checks (${manager:-no window manager}, scale $scale)"
+export QT_SCALE_FACTOR=$scale
+
+e2e_requires
+[ -z "$manager" ] || command -v "$manager" >/dev/null \
+    || { echo "SKIP: missing $manager (scripts/install-deps installs it)"; exit 77; }
+start_x 1600x1200
+[ -z "$manager" ] || start_window_manager "$manager" --sm-disable
+start_bus
+start_program "$program"
+
+# The outer frame: x y width height on the screen, the manager's frame extents included.
+frame_geometry() {
+    local x y w h left=0 right=0 top=0 bottom=0 extents
+    read -r x y w h < <(window_geometry)
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+    [ -n "$extents" ] && read -r left right top bottom <<<"$extents"
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+has_size() { [ "$(window_size)" = "$1" ]; }
+framed() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+stored_frame() { [ "$(frame_geometry)" = "205 113 735 619" ]; }
+inside_screen() {
+    local x y w h
+    read -r x y w h < <(frame_geometry)
+    ((x >= 0 && y >= 0 && x + w <= 1600 && y + h <= 1200))
+}
+
+if [ -n "$manager" ]; then
+    poll 10 framed || fail "$manager put no frame round the window"
+fi
+if [ "$scale" = 1 ]; then
+    # The stored outer frame, however thick the manager's frame is; the client area is the rest.
+    poll 10 stored_frame || fail "the outer frame is at $(frame_geometry), not 205 113 735 619"
+else
+    poll 10 inside_screen || fail "the outer frame at $(frame_geometry) leaves the 1600x1200 screen"
+fi
+locate_controls
+
+# The first presses: the exact figure for the client area in device pixels, one pixel wide.
+for depth in 0 1 4; do
+    type_depth_and_press "$depth"
+    expect_drawing "$depth" "depth $depth typed"
+done
+
+# The keyboard on the button: Tab from the depth control, then Space.
+click_control depth-editor
+xdotool key --window "$window" ctrl+a BackSpace 2 Tab space
+expect_drawing 2 "Space on \"Zeichnen\""
+
+# A resize uncovers strips: the X server shows them in the form's colour before the program has
+# painted a thing (it is stopped meanwhile). The window shrinks first, then grows back to the size
+# the program gave it, within the screen.
+read -r x y w h < <(window_geometry)
+capture "$e2e_work/before.png"
+colour=$(/usr/bin/convert "$e2e_work/before.png" -crop "1x1+$((w - 2))+$((h - 2))" -depth 8 txt:- \
+    | grep -o '#[0-9A-F]\{6\}' | head -n1)
+resize_window $((w - 120)) $((h - 120))
+kill -STOP "$program_pid"
+xdotool windowsize "$window" "$w" "$h"
+poll 10 has_size "${w}x$h" || fail "the window did not grow back to ${w}x$h but $(window_size)"
+capture "$e2e_work/uncovered.png"
+kill -CONT "$program_pid"
+for strip in "120x$h+$((w - 120))+0" "${w}x120+0+$((h - 120))"; do
+    colours=$(/usr/bin/convert "$e2e_work/uncovered.png" -crop "$strip" +repage -depth 8 -format %c \
+        histogram:info:- | grep -o '#[0-9A-F]\{6\}' | sort -u)
+    [ "$colours" = "$colour" ] \
+        || fail "the strip $strip a resize uncovered shows $(echo $colours | cut -c1-60)..., not the form's $colour"
+done
+locate_controls
+type_depth_and_press 3
+expect_drawing 3 "after the window grew back"
+
+# A size the user drags to need not be a whole number of Qt's pixels at this scale (1000 screen
+# pixels are 666.7 at 1.5): the canvas is the X window as it is, to the pixel.
+resize_window $((w - 101)) $((h - 101))
+type_depth_and_press 1
+expect_drawing 1 "resized to $((w - 101))x$((h - 101))"
+
+e2e_end "$what"
