@@ -69,7 +69,7 @@ expect_file_like_trace() { # file, depth, what
         cmp -s "$file" "$expected" || fail "$what: the SVG differs from frostelle-trace -o"
     else
         local difference
-        difference=$(compare -metric AE "$file" "$expected" null: 2>&1)
+        difference=$(/usr/bin/compare -metric AE "$file" "$expected" null: 2>&1)
         [ "$difference" = 0 ] || fail "$what: $difference pixels differ from frostelle-trace -o"
     fi
 }
@@ -108,7 +108,7 @@ for i in $(seq 50); do
 done
 if [ -n "$copied" ]; then
     trace_window 6 -o "$e2e_work/expected-copy.png"
-    difference=$(compare -metric AE "$saved/copied.png" "$e2e_work/expected-copy.png" null: 2>&1)
+    difference=$(/usr/bin/compare -metric AE "$saved/copied.png" "$e2e_work/expected-copy.png" null: 2>&1)
     [ "$difference" = 0 ] || fail "the copied picture: $difference pixels differ"
 else
     fail "nothing of type image/png on the clipboard"

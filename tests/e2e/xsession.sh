@@ -240,7 +240,7 @@ drawing_area_difference() {
         echo "pictures of ${sizes[0]} and ${sizes[1]}"
         return
     fi
-    compare -metric AE "$1$area" "$2$area" null: 2>&1
+    /usr/bin/compare -metric AE "$1$area" "$2$area" null: 2>&1
 }
 
 # What frostelle-trace paints for a press at this depth in the window's current size: trace_png
@@ -264,8 +264,11 @@ expect_picture() { # file, what
         [ "$difference" = 0 ] && return 0
         sleep 0.1
     done
-    fail "$2: $difference pixels differ at $(window_size)"
-    cp "$e2e_work/shown.png" "/tmp/frostelle-e2e-shown.png"
+    # Kept for a look after the run, under a name of its own: the desktop tests run side by side.
+    local evidence
+    evidence=$(mktemp "${TMPDIR:-/tmp}/frostelle-e2e-shown-XXXXXX.png")
+    cp "$e2e_work/shown.png" "$evidence"
+    fail "$2: $difference pixels differ at $(window_size) (shown: $evidence)"
     return 1
 }
 

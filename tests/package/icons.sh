@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 convert=/usr/bin/convert
 
 # Pixels that differ between two black-and-white pictures.
-difference() { compare -metric AE "$1" "$2" null: 2>&1; }
+difference() { /usr/bin/compare -metric AE "$1" "$2" null: 2>&1; }
 
 for size in 16 32 48 64 128 256; do
     png=$icons/${size}x${size}/apps/$name.png
