@@ -26,7 +26,7 @@ namespace {
         version,
     };
 
-    struct OptionSpec {
+    struct OptionEntry {
         Option option;
         std::string_view name;
         std::string_view shortName; // empty: none
@@ -37,26 +37,26 @@ namespace {
     // Every option, in the order --help lists them.
     // clang-format off
     constexpr std::array options {
-        OptionSpec { Option::depth, "--depth", "", "D", "depth of the snowflake, 0 to 12; required" },
-        OptionSpec { Option::client, "--client", "", "WxH", "client area of the window; default 727x580" },
-        OptionSpec { Option::outer, "--outer", "", "WxH", "outer size of the window, frame included; default the client\nsize plus the default window's frame of 8x39 (735x619)" },
-        OptionSpec { Option::panel, "--panel", "", "N", "width of the panel at the left; default 65" },
-        OptionSpec { Option::collapsed, "--collapsed", "", "", "draw as the window does, leaving out each LineTo that repeats\nthe point before it; default for --png and --output" },
-        OptionSpec { Option::everyCall, "--every-call", "", "", "draw every LineTo of the recursion; default for the listing" },
-        OptionSpec { Option::summary, "--summary", "", "", "print the number of calls of each kind, the final point as hex\nfloats and the FNV-1a hash of the listing instead of the listing" },
-        OptionSpec { Option::png, "--png", "", "FILE", "paint the whole client area into the PNG file FILE" },
-        OptionSpec { Option::output, "--output", "-o", "FILE", "write the drawing area, as the window's \"Bild speichern\" does,\ninto FILE; its extension chooses the format: .png, .ppm, .bmp\nor .svg" },
-        OptionSpec { Option::time, "--time", "", "N", "press N times as the window does, on an offscreen surface of the\nwindow's kind; print the first press's time and the median,\nminimum and maximum of the others in ms" },
-        OptionSpec { Option::help, "--help", "-h", "", "print this help and exit" },
-        OptionSpec { Option::version, "--version", "", "", "print the version and exit" },
+        OptionEntry { Option::depth, "--depth", "", "D", "depth of the snowflake, 0 to 12; required" },
+        OptionEntry { Option::client, "--client", "", "WxH", "client area of the window; default 727x580" },
+        OptionEntry { Option::outer, "--outer", "", "WxH", "outer size of the window, frame included; default the client\nsize plus the default window's frame of 8x39 (735x619)" },
+        OptionEntry { Option::panel, "--panel", "", "N", "width of the panel at the left; default 65" },
+        OptionEntry { Option::collapsed, "--collapsed", "", "", "draw as the window does, leaving out each LineTo that repeats\nthe point before it; default for --png and --output" },
+        OptionEntry { Option::everyCall, "--every-call", "", "", "draw every LineTo of the recursion; default for the listing" },
+        OptionEntry { Option::summary, "--summary", "", "", "print the number of calls of each kind, the final point as hex\nfloats and the FNV-1a hash of the listing instead of the listing" },
+        OptionEntry { Option::png, "--png", "", "FILE", "paint the whole client area into the PNG file FILE" },
+        OptionEntry { Option::output, "--output", "-o", "FILE", "write the drawing area, as the window's \"Bild speichern\" does,\ninto FILE; its extension chooses the format: .png, .ppm, .bmp\nor .svg" },
+        OptionEntry { Option::time, "--time", "", "N", "press N times as the window does, on an offscreen surface of the\nwindow's kind; print the first press's time and the median,\nminimum and maximum of the others in ms" },
+        OptionEntry { Option::help, "--help", "-h", "", "print this help and exit" },
+        OptionEntry { Option::version, "--version", "", "", "print the version and exit" },
     };
     // clang-format on
 
     constexpr std::array<std::string_view, 4> outputExtensions { "png", "ppm", "bmp", "svg" };
 
-    const OptionSpec* findOption(std::string_view argument)
+    const OptionEntry* findOption(std::string_view argument)
     {
-        const auto found = std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) {
+        const auto found = std::find_if(options.begin(), options.end(), [&](const OptionEntry& o) {
             return argument == o.name || (!o.shortName.empty() && argument == o.shortName);
         });
         return found == options.end() ? nullptr : &*found;
@@ -162,22 +162,22 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
     std::string_view drawingOption;
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const OptionSpec* spec = findOption(arguments[i]);
-        if (!spec) {
+        const OptionEntry* entry = findOption(arguments[i]);
+        if (!entry) {
             result.error = "unknown option '" + printable(arguments[i]) + "'";
             return result;
         }
         std::string_view value;
-        if (!spec->value.empty()) {
+        if (!entry->value.empty()) {
             if (i + 1 == arguments.size()) {
-                result.error = std::string(spec->name) + " needs a value";
+                result.error = std::string(entry->name) + " needs a value";
                 return result;
             }
             value = arguments[++i];
         }
         std::string& error = result.error;
 
-        switch (spec->option) {
+        switch (entry->option) {
         case Option::help:
             result.help = true;
             return result;
@@ -185,7 +185,7 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             result.version = true;
             return result;
         case Option::depth: {
-            const auto depth = parseCount(spec->name, value, error);
+            const auto depth = parseCount(entry->name, value, error);
             if (!depth)
                 return result;
             if (*depth > maximumDepth) {
@@ -197,14 +197,14 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             break;
         }
         case Option::client: {
-            const auto size = parseSize(spec->name, value, error);
+            const auto size = parseSize(entry->name, value, error);
             if (!size)
                 return result;
             parsed.window.client = *size;
             break;
         }
         case Option::outer: {
-            const auto size = parseSize(spec->name, value, error);
+            const auto size = parseSize(entry->name, value, error);
             if (!size)
                 return result;
             parsed.window.outer = *size;
@@ -212,7 +212,7 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             break;
         }
         case Option::panel: {
-            const auto panel = parseCount(spec->name, value, error);
+            const auto panel = parseCount(entry->name, value, error);
             if (!panel)
                 return result;
             parsed.window.panel = *panel;
@@ -221,28 +221,28 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
         case Option::collapsed:
         case Option::everyCall: {
             const Drawing chosen
-                = spec->option == Option::collapsed ? Drawing::collapsed : Drawing::everyCall;
+                = entry->option == Option::collapsed ? Drawing::collapsed : Drawing::everyCall;
             if (drawing && *drawing != chosen) {
-                error = std::string(drawingOption) + " and " + std::string(spec->name)
+                error = std::string(drawingOption) + " and " + std::string(entry->name)
                     + " exclude each other";
                 return result;
             }
             drawing = chosen;
-            drawingOption = spec->name;
+            drawingOption = entry->name;
             break;
         }
         case Option::summary:
             parsed.summary = true;
             break;
         case Option::png: {
-            const auto name = fileName(spec->name, value, error);
+            const auto name = fileName(entry->name, value, error);
             if (!name)
                 return result;
             parsed.png = *name;
             break;
         }
         case Option::output: {
-            const auto name = fileName(spec->name, value, error);
+            const auto name = fileName(entry->name, value, error);
             if (!name)
                 return result;
             const std::string suffix = extension(*name);
@@ -256,7 +256,7 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             break;
         }
         case Option::time: {
-            const auto presses = parseCount(spec->name, value, error);
+            const auto presses = parseCount(entry->name, value, error);
             if (!presses)
                 return result;
             if (*presses == 0) {
@@ -319,16 +319,16 @@ std::string traceHelp()
             "MoveTo(150, 146), LineTo(314, 146), ...), or a summary of them, or paints the\n"
             "press into a picture file.\n\nOptions:\n";
     constexpr std::size_t column = 23;
-    for (const OptionSpec& spec : options) {
+    for (const OptionEntry& entry : options) {
         std::string left = "  ";
-        if (!spec.shortName.empty())
-            left += std::string(spec.shortName) + ", ";
-        left += spec.name;
-        if (!spec.value.empty())
-            left += " " + std::string(spec.value);
+        if (!entry.shortName.empty())
+            left += std::string(entry.shortName) + ", ";
+        left += entry.name;
+        if (!entry.value.empty())
+            left += " " + std::string(entry.value);
         left.resize(std::max(column, left.size() + 2), ' ');
         text += left;
-        for (const char c : spec.meaning) {
+        for (const char c : entry.meaning) {
             if (c == '\n')
                 text += "\n" + std::string(column, ' ');
             else

@@ -94,13 +94,13 @@ class Finder:
         """The control's accessible, or None; the outermost match, so that a named container
         wins over a child that shares its name."""
         if key not in self.found:
-            spec = CONTROLS[key]
-            scope = self.accessible(spec["inside"]) if "inside" in spec else self.window
+            control = CONTROLS[key]
+            scope = self.accessible(control["inside"]) if "inside" in control else self.window
             self.found[key] = None
             if scope is not None:
-                wanted = {normalised(n) for n in spec["names"]} if spec["names"] else None
+                wanted = {normalised(n) for n in control["names"]} if control["names"] else None
                 for candidate in descendants(scope):
-                    if candidate is scope or candidate.getRole() not in spec["roles"]:
+                    if candidate is scope or candidate.getRole() not in control["roles"]:
                         continue
                     if wanted is None or names_of(candidate) & wanted:
                         self.found[key] = candidate
@@ -112,7 +112,7 @@ class Finder:
         found = self.accessible(key)
         if found is not None:
             return extents(found)
-        spec = CONTROLS[key]
+        control = CONTROLS[key]
         if key == "depth-editor":
             # A depth control that exposes no editor of its own is typed into where it has no
             # arrows.
@@ -121,7 +121,7 @@ class Finder:
             if depth is None or column is None:
                 return depth
             return (depth[0], depth[1], max(1, column[0] - depth[0]), depth[3])
-        if "half" in spec:
+        if "half" in control:
             # Arrows that are not accessible themselves: the upper and lower half of the column
             # that the depth control's editor leaves free.
             column = self.arrow_column()
@@ -129,7 +129,7 @@ class Finder:
                 return None
             x, y, w, h = column
             upper = h // 2
-            return (x, y, w, upper) if spec["half"] == "upper" else (x, y + upper, w, h - upper)
+            return (x, y, w, upper) if control["half"] == "upper" else (x, y + upper, w, h - upper)
         return None
 
     def arrow_column(self):

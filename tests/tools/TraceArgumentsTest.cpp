@@ -176,7 +176,7 @@ namespace {
         for (const std::string_view line : {
                  "  --depth D ", "  --client WxH ", "  --outer WxH ", "  --panel N ",
                  "  --collapsed ", "  --every-call ", "  --summary ", "  --png FILE ",
-                 "  -o, --output FILE ", "  -h, --help ", "  --version " }) {
+                 "  -o, --output FILE ", "  --time N ", "  -h, --help ", "  --version " }) {
             // clang-format on
             EXPECT_NE(help.find("\n" + std::string(line)), std::string::npos) << line;
         }
