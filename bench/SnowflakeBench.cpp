@@ -8,8 +8,8 @@
 #include "ClientSurface.h"
 #include "FixedWindow.h"
 #include "FrostellenUnit.h"
-#include "KeptPress.h"
 #include "Press.h"
+#include "PressKeeper.h"
 #include "TForm.h"
 #include "TSpinEdit.h"
 

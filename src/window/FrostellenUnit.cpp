@@ -1,8 +1,8 @@
 #include "FrostellenUnit.h"
 
 #include "FixedWindow.h"
-#include "KeptPress.h"
 #include "PictureMenu.h"
+#include "PressKeeper.h"
 #include "TSpinEdit.h"
 #include "ui_FrostellenUnit.h"
 
