@@ -2,7 +2,7 @@
 
 #include "ClientSurface.h"
 #include "FixedWindow.h"
-#include "PathRecorder.h"
+#include "PressKeeper.h"
 #include "TForm.h"
 
 namespace frostelle {
@@ -23,10 +23,8 @@ PressPicture recordPress(const WindowGeometry& window, int depth)
     ClientSurface surface(press.color, window);
     if (surface.picture().isNull())
         return press;
-    PathRecorder canvas(surface.canvas(), press.path);
-    FixedWindow recorded(window, depth, canvas);
-    drawPress(recorded, Drawing::collapsed);
-    press.client = surface.picture();
+    PressKeeper keeper;
+    keeper.press(press, surface.canvas(), [&surface] { return surface.picture(); });
     return press;
 }
 
