@@ -269,7 +269,10 @@ void FrostellenFormTest::narrowWindowScrollsThePanel()
 
     bar->setValue(bar->maximum());
     QCOMPARE(panel()->x(), -(65 - 40));
-    press("1"); // the figure starts left of the panel's edge and is hidden under it
+    // The figure starts left of the panel's edge and is hidden under it: the whole client area,
+    // panel and all, is as a press in such a window leaves it.
+    press("1");
+    QCOMPARE(form_->picture(), expected(1));
 
     form_->resize(500, 300);
     QTRY_VERIFY(!bar->isVisible());
