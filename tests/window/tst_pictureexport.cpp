@@ -214,7 +214,7 @@ void PictureExportTest::savedFilesAreThePress()
     const QImage saved(png);
     QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), shown);
     // And what frostelle-trace -o writes for the window's sizes in device pixels.
-    QCOMPARE(drawingAreaImage(recordPress(form_->windowGeometry(), depthValue)), shown);
+    QCOMPARE(drawingAreaImage(frostelle::recordPress(form_->windowGeometry(), depthValue)), shown);
 
     // The SVG's figure is the fast drawing's MoveTo and LineTo points, as pixel centres.
     const SvgContent content = readSvg(svg, panelWidth());
