@@ -8,8 +8,8 @@
 #include "ClientSurface.h"
 #include "FixedWindow.h"
 #include "FrostellenUnit.h"
-#include "KeptPress.h"
 #include "Press.h"
+#include "PressKeeper.h"
 #include "TForm.h"
 #include "TSpinEdit.h"
 
@@ -159,16 +159,9 @@ double pressMilliseconds(PressKeeper& keeper, ClientSurface& surface, PressPictu
         .count();
 }
 
-void prepare(ClientSurface& surface, const WindowGeometry& geometry)
-{
-    surface.resize(QSize(geometry.client.width, geometry.client.height));
-    surface.setControls(QRegion(0, 0, geometry.panel, geometry.client.height));
-}
-
 void BM_WarmPress(benchmark::State& state, const WindowGeometry& geometry)
 {
-    ClientSurface surface(TForm::buttonFace());
-    prepare(surface, geometry);
+    ClientSurface surface(TForm::buttonFace(), geometry);
     PressKeeper keeper;
     PressPicture press { geometry, 12, surface.color(), {}, {} };
     pressMilliseconds(keeper, surface, press); // the first press of the series
@@ -197,8 +190,7 @@ long residentKilobytes()
 int firstPress(const char* which, bool prepared)
 {
     const PressWindow& window = pressWindows[std::atoi(which)];
-    ClientSurface surface(TForm::buttonFace());
-    prepare(surface, window.geometry);
+    ClientSurface surface(TForm::buttonFace(), window.geometry);
     surface.picture();
     const long before = residentKilobytes();
     const WindowGeometry& g = window.geometry;

@@ -7,8 +7,8 @@
 #include "DrawingState.h"
 #include "FixedWindow.h"
 #include "FrostelleVersion.h"
-#include "KeptPress.h"
 #include "PictureExport.h"
+#include "PressKeeper.h"
 #include "PressPainting.h"
 #include "TForm.h"
 #include "TraceArguments.h"
@@ -89,14 +89,12 @@ void complainAboutSize(const TraceOptions& options)
 // colour and clip) of the client size, each press up to the finished picture.
 int timePresses(const TraceOptions& options)
 {
-    ClientSurface surface(TForm::buttonFace());
     const WindowGeometry& window = options.window;
-    surface.resize(QSize(window.client.width, window.client.height));
+    ClientSurface surface(TForm::buttonFace(), window);
     if (surface.picture().isNull()) {
         complainAboutSize(options);
         return 1;
     }
-    surface.setControls(QRegion(0, 0, window.panel, window.client.height));
 
     // Pressed as the window presses, path and picture kept; the first press comes at once, as
     // a click straight after the window opened would.

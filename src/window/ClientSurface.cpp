@@ -6,6 +6,13 @@ namespace frostelle {
 
 ClientSurface::ClientSurface(const QColor& color) { setColor(color); }
 
+ClientSurface::ClientSurface(const QColor& color, const WindowGeometry& window)
+    : ClientSurface(color)
+{
+    resize(QSize(window.client.width, window.client.height));
+    setControls(QRegion(0, 0, window.panel, window.client.height));
+}
+
 void ClientSurface::setColor(const QColor& color)
 {
     color_ = color;

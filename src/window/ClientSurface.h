@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TCanvas.h"
+#include "WindowGeometry.h"
 
 #include <QColor>
 #include <QImage>
@@ -15,6 +16,9 @@ namespace frostelle {
 class ClientSurface {
 public:
     explicit ClientSurface(const QColor& color);
+    // The client area of such a window, kept off its panel: what a press paints on in the form,
+    // for drawing one without it. Its picture is null when the area is empty or too large.
+    ClientSurface(const QColor& color, const WindowGeometry& window);
     ClientSurface(const ClientSurface&) = delete;
     ClientSurface& operator=(const ClientSurface&) = delete;
 

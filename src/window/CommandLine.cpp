@@ -45,8 +45,17 @@ namespace {
         QString platform;
         QByteArray x11;
         const char* x11Source = "DISPLAY";
-        QByteArray wayland;
+        QByteArray wayland; // empty when WAYLAND_DISPLAY is not set
     };
+
+    // The socket libwayland connects to when WAYLAND_DISPLAY is not set, in XDG_RUNTIME_DIR.
+    constexpr const char* defaultWayland = "wayland-0";
+
+    // A name other than a path is a socket in the user's runtime folder, which may not be set.
+    bool lacksRuntimeFolder(const QByteArray& waylandName)
+    {
+        return !waylandName.startsWith('/') && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR");
+    }
 
     Display displayOf(const QStringList& arguments)
     {
@@ -76,7 +85,7 @@ namespace {
 
     bool waylandReachable(const QByteArray& name)
     {
-        if (name.isEmpty())
+        if (lacksRuntimeFolder(name))
             return false;
         const QByteArray path
             = name.startsWith('/') ? name : qgetenv("XDG_RUNTIME_DIR") + '/' + name;
@@ -113,20 +122,32 @@ namespace {
             tryX11 = tryWayland = true;
         if (tryX11 && x11Reachable(display.x11))
             return {};
-        if (tryWayland && waylandReachable(display.wayland))
+        // Without WAYLAND_DISPLAY, libwayland and so Qt still find a compositor at its default.
+        const QByteArray wayland
+            = display.wayland.isEmpty() ? QByteArray(defaultWayland) : display.wayland;
+        if (tryWayland && waylandReachable(wayland))
             return {};
 
         QByteArrayList missing;
         if (tryX11 && !display.x11.isEmpty())
             missing += "no X display at '" + display.x11 + "' (" + display.x11Source + ")";
-        if (tryWayland && !display.wayland.isEmpty())
-            missing += "no Wayland display at '" + display.wayland + "' (WAYLAND_DISPLAY)";
-        if (missing.isEmpty()) {
-            return tryX11 && tryWayland ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
-                : tryX11                ? "no display: DISPLAY is not set"
-                                        : "no display: WAYLAND_DISPLAY is not set";
+        if (tryWayland && !display.wayland.isEmpty()) {
+            missing += "no Wayland display at '" + display.wayland + "' (WAYLAND_DISPLAY"
+                + (lacksRuntimeFolder(display.wayland) ? "; XDG_RUNTIME_DIR is not set)" : ")");
         }
-        return "cannot open the window: " + missing.join(" and ");
+        // Of the default, only a missing runtime folder is told: that nothing listens at
+        // wayland-0 goes without saying when WAYLAND_DISPLAY is not set.
+        const QByteArray noDefault
+            = tryWayland && display.wayland.isEmpty() && lacksRuntimeFolder(defaultWayland)
+            ? ", nor XDG_RUNTIME_DIR for Wayland's default " + QByteArray(defaultWayland)
+            : QByteArray();
+        if (missing.isEmpty()) {
+            return (tryX11 && tryWayland ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+                           : tryX11      ? "no display: DISPLAY is not set"
+                                         : "no display: WAYLAND_DISPLAY is not set")
+                + noDefault;
+        }
+        return "cannot open the window: " + missing.join(" and ") + noDefault;
     }
 
 } // namespace

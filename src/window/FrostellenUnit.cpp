@@ -1,8 +1,9 @@
 #include "FrostellenUnit.h"
 
 #include "FixedWindow.h"
-#include "KeptPress.h"
 #include "PictureMenu.h"
+#include "PressKeeper.h"
+#include "TApplication.h"
 #include "TSpinEdit.h"
 #include "ui_FrostellenUnit.h"
 
@@ -32,8 +33,14 @@ TFrostellenForm::TFrostellenForm(QWidget* parent)
     // the ones after it.
     prepareTimer_->setSingleShot(true);
     prepareTimer_->setInterval(100);
-    connect(prepareTimer_, &QTimer::timeout, this,
-        [this] { keeper_.prepare(windowGeometry(), depth()); });
+    // A failure is shown here, since Qt cannot let it pass through the timer's signal.
+    connect(prepareTimer_, &QTimer::timeout, this, [this] {
+        try {
+            keeper_.prepare(windowGeometry(), depth());
+        } catch (...) {
+            TApplication::showCurrentException();
+        }
+    });
     connect(ui_->TiefenSpinEdit->editor(), &QLineEdit::textChanged, prepareTimer_,
         qOverload<>(&QTimer::start));
     connect(pictureMenu_->menuKeyAction(), &QAction::triggered, this,
@@ -62,10 +69,17 @@ void TFrostellenForm::ZeichnenButtonClick()
     // The exact drawing of Move, less the LineTo calls that would repeat the pen's own pixel:
     // the same picture in milliseconds instead of seconds at depth 12. The press is kept for
     // saving: its path recorded on the way, its picture shared with the surface.
-    lastPress_.geometry = windowGeometry();
-    lastPress_.depth = depth();
-    lastPress_.color = Color();
-    keeper_.press(lastPress_, Canvas(), [this] { return picture(); });
+    // A press that fails (out of memory, say) is shown here, not let through the button's signal,
+    // and keeps nothing half drawn; the menu has to hear of that too.
+    try {
+        lastPress_.geometry = windowGeometry();
+        lastPress_.depth = depth();
+        lastPress_.color = Color();
+        keeper_.press(lastPress_, Canvas(), [this] { return picture(); });
+    } catch (...) {
+        lastPress_.client = QImage();
+        TApplication::showCurrentException();
+    }
     pictureMenu_->pressChanged();
 }
 

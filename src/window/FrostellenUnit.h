@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeptPress.h"
+#include "PressKeeper.h"
 #include "PressPicture.h"
 #include "TForm.h"
 #include "TVector.h"
@@ -56,8 +56,8 @@ private:
     std::unique_ptr<Ui::TFrostellenForm> ui_;
     PressPicture lastPress_;
     PressKeeper keeper_;
-    PictureMenu* pictureMenu_;
-    QTimer* prepareTimer_;
+    PictureMenu* pictureMenu_ = nullptr;
+    QTimer* prepareTimer_ = nullptr;
 };
 
 // The one main form, owned by the application object.

@@ -79,12 +79,30 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         if (pressesFocusedButton(receiver, event))
             return true;
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        showException(QString::fromUtf8(error.what()));
     } catch (...) {
-        showException(tr("An unknown exception occurred."));
+        showCurrentException();
     }
     return false;
+}
+
+void TApplication::showCurrentException()
+{
+    QString message;
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+        message = tr("An unknown exception occurred.");
+    }
+    if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+        application->showException(message);
+        return;
+    }
+    // A form on a plain QApplication, as in the benchmark.
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message,
+        QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
 }
 
 void TApplication::showException(const QString& message)

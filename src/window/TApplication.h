@@ -47,6 +47,10 @@ public:
 
     // Shows an error as the message box that an escaped exception gets.
     void showException(const QString& message);
+    // Shows the exception being handled so, to be called in a catch block only. A slot catches
+    // its own with it: Qt cannot let one pass through its signal dispatch either, and one that
+    // does leaves the slot's work half done behind notify's back.
+    static void showCurrentException();
 
 private:
     static bool pressesFocusedButton(QObject* receiver, QEvent* event);

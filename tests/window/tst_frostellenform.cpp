@@ -1,8 +1,11 @@
 #include "FrostellenUnit.h"
+#include "PictureMenu.h"
 #include "PressPainting.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
+#include "WhileOpen.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,9 +15,56 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 using namespace frostelle;
+using frostelle::test::whileOpen;
+
+namespace {
+
+// While not 0, the next allocation of at least this many bytes on the test's thread fails as
+// one fails when the memory is gone; only a deep press's path asks for so much at once there.
+thread_local std::size_t failingAllocation = 0;
+
+struct OutOfMemory : std::bad_alloc {
+    const char* what() const noexcept override { return "Zu wenig Arbeitsspeicher"; }
+};
+
+void* allocate(std::size_t size)
+{
+    if (failingAllocation != 0 && size >= failingAllocation) {
+        failingAllocation = 0;
+        throw OutOfMemory();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+// Every new and delete of the process comes here, so that a press can be made to run out of
+// memory. All of them, not just the throwing new: under the sanitizers a block must be freed by
+// the allocator that made it.
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 // The main window on the real application object: its stored layout, the keyboard, a press
 // that draws, a picture that survives repaints and resizes, an exception in a handler.
@@ -219,7 +269,10 @@ void FrostellenFormTest::narrowWindowScrollsThePanel()
 
     bar->setValue(bar->maximum());
     QCOMPARE(panel()->x(), -(65 - 40));
-    press("1"); // the figure starts left of the panel's edge and is hidden under it
+    // The figure starts left of the panel's edge and is hidden under it: the whole client area,
+    // panel and all, is as a press in such a window leaves it.
+    press("1");
+    QCOMPARE(form_->picture(), expected(1));
 
     form_->resize(500, 300);
     QTRY_VERIFY(!bar->isVisible());
@@ -271,18 +324,14 @@ void FrostellenFormTest::exceptionInHandlerIsShownAndLoopGoesOn()
     QString caption, message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
-    QTimer::singleShot(100, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    const auto read = [&](QMessageBox* box) {
         caption = box->windowTitle();
         message = box->text();
         icon = box->icon();
         buttons = box->standardButtons();
         box->accept();
-    });
-    QTest::mouseClick(&thrower, Qt::LeftButton);
-
+    };
+    QVERIFY(whileOpen<QMessageBox>([&] { QTest::mouseClick(&thrower, Qt::LeftButton); }, read));
     QCOMPARE(caption, app->Title());
     QCOMPARE(message, QString("Ungültige Tiefe"));
     QCOMPARE(icon, QMessageBox::Critical);
@@ -292,6 +341,31 @@ void FrostellenFormTest::exceptionInHandlerIsShownAndLoopGoesOn()
     bool later = false;
     QTimer::singleShot(0, [&] { later = true; });
     QTRY_VERIFY(later);
+
+    // A press that fails is shown the same way, and the menu no longer offers the picture that
+    // the failed press let go of.
+    press("2");
+    const QAction* save = form_->pictureMenu()->saveAction();
+    const QAction* copy = form_->pictureMenu()->copyAction();
+    QVERIFY(save->isEnabled());
+    QVERIFY(copy->isEnabled());
+    depth()->editor()->setText("12");
+    failingAllocation = 256 * 1024; // less than the path of a depth-12 press
+    const bool shown
+        = whileOpen<QMessageBox>([&] { QTest::mouseClick(button(), Qt::LeftButton); }, read);
+    failingAllocation = 0;
+    QVERIFY(shown);
+    QCOMPARE(caption, app->Title());
+    QCOMPARE(message, QString("Zu wenig Arbeitsspeicher"));
+    QVERIFY(form_->lastPress().isEmpty());
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!copy->isEnabled());
+
+    // The next press draws and is kept again.
+    press("3");
+    QCOMPARE(drawingArea(form_->picture()), drawingArea(expected(3)));
+    QVERIFY(save->isEnabled());
+    QVERIFY(copy->isEnabled());
 }
 
 int main(int argc, char** argv)

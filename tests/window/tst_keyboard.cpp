@@ -3,11 +3,13 @@
 #include "TSpinEdit.h"
 
 #include <QInputMethodEvent>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 using namespace frostelle;
 
@@ -227,6 +229,11 @@ void KeyboardTest::contextMenuLeavesTheDepthAsTyped()
 
 void KeyboardTest::contextMenuIsGerman()
 {
+    // Without them the program shows Qt's English texts, as TApplication allows.
+    QTranslator german;
+    if (!german.load(
+            QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QSKIP("Qt's German translations (qtbase_de.qm, qt6-translations-l10n) are not installed");
     QStringList texts;
     withContextMenu([&](QMenu* menu) {
         for (const QAction* action : menu->actions())

@@ -4,6 +4,7 @@
 #include "RecordingCanvas.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
+#include "WhileOpen.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,14 +23,12 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <unistd.h>
 
-#include <functional>
-
 using namespace frostelle;
+using frostelle::test::whileOpen;
 
 namespace {
 
@@ -142,10 +141,6 @@ private:
     QImage onScreen() const;
     void press(int depthValue);
     QImage drawingArea(const QImage& picture) const;
-    // Runs action and answers the first modal widget of type T it opens with answer; returns
-    // whether one came.
-    template <class T>
-    bool whileOpen(const std::function<void()>& action, const std::function<void(T*)>& answer);
 
     TFrostellenForm* form_ = nullptr;
     std::unique_ptr<QTemporaryDir> folder_;
@@ -187,26 +182,6 @@ QImage PictureExportTest::drawingArea(const QImage& picture) const
     return picture.copy(panelWidth(), 0, picture.width() - panelWidth(), picture.height());
 }
 
-template <class T>
-bool PictureExportTest::whileOpen(
-    const std::function<void()>& action, const std::function<void(T*)>& answer)
-{
-    bool came = false;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, [&] {
-        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll.stop();
-            came = true;
-            answer(widget);
-        }
-    });
-    poll.start();
-    action();
-    QTest::qWait(50); // a modal loop that was to open has opened and closed by now
-    return came;
-}
-
 void PictureExportTest::savedFilesAreThePress_data()
 {
     QTest::addColumn<int>("depthValue");
@@ -239,7 +214,7 @@ void PictureExportTest::savedFilesAreThePress()
     const QImage saved(png);
     QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), shown);
     // And what frostelle-trace -o writes for the window's sizes in device pixels.
-    QCOMPARE(drawingAreaImage(recordPress(form_->windowGeometry(), depthValue)), shown);
+    QCOMPARE(drawingAreaImage(frostelle::recordPress(form_->windowGeometry(), depthValue)), shown);
 
     // The SVG's figure is the fast drawing's MoveTo and LineTo points, as pixel centres.
     const SvgContent content = readSvg(svg, panelWidth());

@@ -20,8 +20,8 @@ namespace frostelle {
 
 // Presses as the window makes them and keeps them for saving: the fast drawing on the canvas,
 // its path recorded on the way, the finished picture (shared with the surface, not copied) kept
-// beside it. The form, the benchmark and the trace tool's timing all press through one, so what
-// is timed is what the window does.
+// beside it. The form, the benchmark, the trace tool's timing and recordPress (the trace tool's
+// picture) all press through one, so what is timed and written is what the window does.
 class PressKeeper {
 public:
     // Once the window has a size and depth for the next press: the drawing's tables are worked
