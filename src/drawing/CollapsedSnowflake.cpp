@@ -35,6 +35,7 @@
 // a pixel.
 
 #include "CollapsedSnowflake.h"
+#include "FixedWindow.h"
 
 #include <sched.h>
 
@@ -49,6 +50,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -239,7 +241,7 @@ namespace {
         std::array<TVector, 3> sides_ {};
         std::vector<TVector> steps_; // the step that Move receives at each node
         std::vector<std::array<std::uint32_t, 4>> children_; // none at the leaves
-        std::array<std::uint32_t, 13> levelBegin_ {};
+        std::array<std::uint32_t, maxDepth + 1> levelBegin_ {};
         std::array<std::uint32_t, 3> sideNodes_ {};
         std::vector<TVector> blockLeaves_;
         std::vector<Slot> slots_;
@@ -813,9 +815,50 @@ namespace {
 
 namespace {
 
+    // A canvas for the recursion that keeps the LineTo points the collapsed walk would hand on.
+    struct KeptPoints {
+        std::vector<PixelPoint>& points;
+
+        void Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { }
+        void MoveTo(std::int32_t, std::int32_t) { }
+        void LineTo(std::int32_t x, std::int32_t y)
+        {
+            const PixelPoint point { x, y };
+            if (points.empty() || points.back() != point)
+                points.push_back(point);
+        }
+    };
+
+    void checkDepth(int depth)
+    {
+        if (depth < 0)
+            throw std::invalid_argument("the snowflake has no depth below 0");
+    }
+
     // Starts the walk of the three sides from (x, y), the first along side.
     void startWalk(Press& p, int depth, float x, float y, TVector side)
     {
+        if (depth > maxDepth) {
+            // Deeper than the tree is made for: the recursion itself, on the drawing state that
+            // it moves, which the press still needs as it is until the finish. Nobody waits for
+            // a press this deep to be quick.
+            p.parallel = false;
+            p.points.clear();
+            KeptPoints canvas { p.points };
+            FixedWindow window({}, depth, canvas);
+            const TVector first = Side;
+            PosX = x;
+            PosY = y;
+            Side = side;
+            DrawSides(window, depth);
+            p.endX = PosX;
+            p.endY = PosY;
+            p.third = Side;
+            PosX = x;
+            PosY = y;
+            Side = first;
+            return;
+        }
         const TVector second = Turn(side, true);
         p.third = Turn(second, true);
         p.tree.build(depth, { side, second, p.third });
@@ -891,8 +934,9 @@ namespace {
 void PrepareSidesCollapsed(
     int depth, std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t panelWidth)
 {
-    if (depth < parallelDepth)
-        return; // a shallower press is quick from the start
+    checkDepth(depth);
+    if (depth < parallelDepth || depth > maxDepth)
+        return; // a shallower press is quick from the start, a deeper one never
     Press& p = press();
     awaitPreparation(p);
     // The layout of that window, leaving the drawing state as the last press left it.
@@ -915,6 +959,7 @@ void PrepareSidesCollapsed(
 
 void StartSidesCollapsed(int depth)
 {
+    checkDepth(depth);
     Press& p = press();
     awaitPreparation(p);
     startWalk(p, depth, PosX, PosY, Side);

@@ -24,6 +24,8 @@ struct PointSink {
 // leaves PosX, PosY and Side as it would, but hands on only the LineTo points that differ from
 // the point before them (the very first always): a LineTo to the pen's own position draws nothing
 // new once the pen has marked it. At depth 12 that is some 56 thousand of 50 million points.
+// Deeper than maxDepth it walks the recursion itself; a negative depth, which has no drawing,
+// throws std::invalid_argument.
 void DrawSidesCollapsed(int depth, PointSink sink);
 
 // The same in two halves, so that the caller can go on meanwhile: the first starts the walk from
@@ -36,7 +38,8 @@ void FinishSidesCollapsed(PointSink sink);
 // Walks a press of this depth in a window of this size ahead, on the drawing's own threads, and
 // returns at once: the tables a press needs and keeps for the next are then ready before the
 // first press, which is as quick as those after it. The drawing state is left as it is; a press
-// that starts meanwhile waits for the walk to end. Shallow presses need nothing ahead.
+// that starts meanwhile waits for the walk to end. Shallow presses need nothing ahead, nor those
+// deeper than maxDepth.
 void PrepareSidesCollapsed(
     int depth, std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t panelWidth);
 

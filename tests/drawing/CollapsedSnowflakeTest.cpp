@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <random>
+#include <stdexcept>
 
 namespace frostelle {
 namespace {
@@ -125,6 +127,37 @@ namespace {
                     return;
             }
         }
+    }
+
+    // Deeper than the tables are made for, the collapsed press still draws what the recursion
+    // draws; a preparation for it has nothing to do.
+    TEST(CollapsedSnowflakeTest, DeeperThanTheTablesEqualsTheReference)
+    {
+        const WindowGeometry window { { 100, 100 }, { 108, 139 }, 65 };
+        const auto reference = recordPress<DroppingCanvas>(maxDepth + 1, window);
+        const FinalState referenceEnd = finalState();
+        PrepareSidesCollapsed(maxDepth + 1, window.client.width, window.client.height, window.panel);
+        EXPECT_EQ(finalState(), referenceEnd) << "untouched";
+        const auto collapsed = recordPress(maxDepth + 1, window, Drawing::collapsed);
+        ASSERT_EQ(collapsed.size(), reference.size());
+        EXPECT_EQ(collapsed, reference);
+        EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
+    }
+
+    // The recursion has no drawing below depth 0; the collapsed drawing says so rather than
+    // indexing its tables with it, and the next press is unharmed.
+    TEST(CollapsedSnowflakeTest, NegativeDepthsAreRejected)
+    {
+        const WindowGeometry window {};
+        for (const int depth : { -1, -2, INT_MIN }) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth);
+            test::RecordingCanvas canvas;
+            FixedWindow fixed(window, depth, canvas);
+            EXPECT_THROW(drawPress(fixed, Drawing::collapsed), std::invalid_argument);
+            EXPECT_THROW(DrawSidesCollapsed(depth, { nullptr, nullptr }), std::invalid_argument);
+            EXPECT_THROW(PrepareSidesCollapsed(depth, 727, 580, 65), std::invalid_argument);
+        }
+        expectSameAsReference(maxDepth, window);
     }
 
     // The three sides from a start point and first side set directly, without a window's layout:
