@@ -30,8 +30,9 @@ void DrawSidesCollapsed(int depth, PointSink sink);
 
 // The same in two halves, so that the caller can go on meanwhile: the first starts the walk from
 // the current drawing state (on the drawing's own threads for a deep press), the second hands on
-// the points in order as they are ready and then sets the drawing state. Every start must be
-// followed by one finish.
+// the points in order as they are ready and then sets the drawing state. Every start that returns
+// must be followed by one finish. An exception from the sink, or one on the drawing's threads,
+// leaves the finish once those threads are through with the walk: the next start may follow.
 void StartSidesCollapsed(int depth);
 void FinishSidesCollapsed(PointSink sink);
 
@@ -39,7 +40,7 @@ void FinishSidesCollapsed(PointSink sink);
 // returns at once: the tables a press needs and keeps for the next are then ready before the
 // first press, which is as quick as those after it. The drawing state is left as it is; a press
 // that starts meanwhile waits for the walk to end. Shallow presses need nothing ahead, nor those
-// deeper than maxDepth.
+// deeper than maxDepth. A walk ahead that fails is dropped: the press then does the work itself.
 void PrepareSidesCollapsed(
     int depth, std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t panelWidth);
 

@@ -129,6 +129,64 @@ namespace {
         }
     }
 
+    // Records like RecordingCanvas until its call number failAt (1 the Rectangle, 2 the MoveTo,
+    // then the LineTo calls), which throws as a painter out of memory would.
+    class FailingCanvas : public test::RecordingCanvas {
+    public:
+        explicit FailingCanvas(std::size_t failAt)
+            : failAt_(failAt)
+        {
+        }
+        void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
+        {
+            count();
+            RecordingCanvas::Rectangle(x1, y1, x2, y2);
+        }
+        void MoveTo(std::int32_t x, std::int32_t y)
+        {
+            count();
+            RecordingCanvas::MoveTo(x, y);
+        }
+        void LineTo(std::int32_t x, std::int32_t y)
+        {
+            count();
+            RecordingCanvas::LineTo(x, y);
+        }
+
+    private:
+        void count()
+        {
+            if (++made_ == failAt_)
+                throw std::runtime_error("canvas failed");
+        }
+        std::size_t failAt_;
+        std::size_t made_ = 0;
+    };
+
+    // A deep press whose canvas fails part way leaves the drawing's threads walking that press
+    // unless it waits for them; the next press, in another window so that its tables are built
+    // afresh, must not share them with it and must draw as if nothing had failed.
+    TEST(CollapsedSnowflakeTest, PressAfterAFailedCanvasEqualsTheReference)
+    {
+        const WindowGeometry failing {};
+        const WindowGeometry next { { 2560, 1440 }, { 2568, 1479 }, 65 };
+        const auto reference = recordPress<DroppingCanvas>(maxDepth, next);
+        const FinalState referenceEnd = finalState();
+        // The Rectangle, the MoveTo, the first LineTo, one early and one late in the sides.
+        for (const std::size_t failAt : { 1u, 2u, 3u, 12u, 50000u }) {
+            SCOPED_TRACE(testing::Message() << "failing at call " << failAt);
+            FailingCanvas canvas(failAt);
+            FixedWindow window(failing, maxDepth, canvas);
+            EXPECT_THROW(drawPress(window, Drawing::collapsed), std::runtime_error);
+            EXPECT_EQ(canvas.calls.size(), failAt - 1);
+
+            const auto collapsed = recordPress(maxDepth, next, Drawing::collapsed);
+            ASSERT_EQ(collapsed.size(), reference.size());
+            ASSERT_EQ(collapsed, reference);
+            ASSERT_EQ(finalState(), referenceEnd) << "bit for bit";
+        }
+    }
+
     // Deeper than the tables are made for, the collapsed press still draws what the recursion
     // draws; a preparation for it has nothing to do.
     TEST(CollapsedSnowflakeTest, DeeperThanTheTablesEqualsTheReference)
