@@ -187,6 +187,36 @@ namespace {
         }
     }
 
+    // A preparation for one window leaves the drawing state alone; the press for that window that
+    // follows, and one for another, draw as the reference. Depth 6 needs nothing ahead, 7 is the
+    // shallowest walked on several threads.
+    TEST(CollapsedSnowflakeTest, PressesAfterAPreparationEqualTheReference)
+    {
+        const WindowGeometry prepared { { 1454, 1160 }, { 1470, 1238 }, 130 };
+        const WindowGeometry other { { 300, 1400 }, { 308, 1439 }, 65 };
+        for (const int depth : { 6, 7, maxDepth }) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth);
+            const auto reference = recordPress<DroppingCanvas>(depth, prepared);
+            const FinalState referenceEnd = finalState();
+            const auto otherReference = recordPress<DroppingCanvas>(depth, other);
+            const FinalState otherEnd = finalState();
+
+            PrepareSidesCollapsed(
+                depth, prepared.client.width, prepared.client.height, prepared.panel);
+            EXPECT_EQ(finalState(), otherEnd) << "the state of the last press, untouched";
+            EXPECT_EQ(recordPress(depth, prepared, Drawing::collapsed), reference);
+            EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
+
+            // Prepared twice, then pressed in another window: the preparation goes unused.
+            PrepareSidesCollapsed(
+                depth, prepared.client.width, prepared.client.height, prepared.panel);
+            PrepareSidesCollapsed(
+                depth, prepared.client.width, prepared.client.height, prepared.panel);
+            EXPECT_EQ(recordPress(depth, other, Drawing::collapsed), otherReference);
+            EXPECT_EQ(finalState(), otherEnd) << "bit for bit";
+        }
+    }
+
     // Deeper than the tables are made for, the collapsed press still draws what the recursion
     // draws; a preparation for it has nothing to do.
     TEST(CollapsedSnowflakeTest, DeeperThanTheTablesEqualsTheReference)
