@@ -13,38 +13,11 @@ namespace frostelle {
 namespace {
 
     using test::Call;
+    using test::DroppingCanvas;
+    using test::FailingCanvas;
+    using test::finalState;
+    using test::FinalState;
     using test::recordPress;
-
-    // Records like RecordingCanvas but leaves out each LineTo whose point equals the one of the
-    // LineTo just before it, so even a depth-12 reference fits in memory.
-    class DroppingCanvas : public test::RecordingCanvas {
-    public:
-        void LineTo(std::int32_t x, std::int32_t y)
-        {
-            if (anyLine_ && x == lastX_ && y == lastY_)
-                return;
-            anyLine_ = true;
-            lastX_ = x;
-            lastY_ = y;
-            RecordingCanvas::LineTo(x, y);
-        }
-
-    private:
-        bool anyLine_ = false;
-        std::int32_t lastX_ = 0, lastY_ = 0;
-    };
-
-    struct FinalState {
-        std::uint32_t x, y, sideX, sideY, sideLength;
-        friend bool operator==(const FinalState&, const FinalState&) = default;
-    };
-
-    FinalState finalState()
-    {
-        return { std::bit_cast<std::uint32_t>(PosX), std::bit_cast<std::uint32_t>(PosY),
-            std::bit_cast<std::uint32_t>(Side.X), std::bit_cast<std::uint32_t>(Side.Y),
-            std::bit_cast<std::uint32_t>(SideLength) };
-    }
 
     void expectSameAsReference(int depth, const WindowGeometry& window)
     {
@@ -128,40 +101,6 @@ namespace {
             }
         }
     }
-
-    // Records like RecordingCanvas until its call number failAt (1 the Rectangle, 2 the MoveTo,
-    // then the LineTo calls), which throws as a painter out of memory would.
-    class FailingCanvas : public test::RecordingCanvas {
-    public:
-        explicit FailingCanvas(std::size_t failAt)
-            : failAt_(failAt)
-        {
-        }
-        void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
-        {
-            count();
-            RecordingCanvas::Rectangle(x1, y1, x2, y2);
-        }
-        void MoveTo(std::int32_t x, std::int32_t y)
-        {
-            count();
-            RecordingCanvas::MoveTo(x, y);
-        }
-        void LineTo(std::int32_t x, std::int32_t y)
-        {
-            count();
-            RecordingCanvas::LineTo(x, y);
-        }
-
-    private:
-        void count()
-        {
-            if (++made_ == failAt_)
-                throw std::runtime_error("canvas failed");
-        }
-        std::size_t failAt_;
-        std::size_t made_ = 0;
-    };
 
     // A deep press whose canvas fails part way leaves the drawing's threads walking that press
     // unless it waits for them; the next press, in another window so that its tables are built
