@@ -56,8 +56,14 @@ template <WindowOperations Window> void ZeichnenButtonClickCollapsed(Window& win
             started = true;
         });
     } catch (...) {
-        if (started) // the walk must still end before the next press starts one
-            FinishSidesCollapsed({ [](void*, std::span<const PixelPoint>) {}, nullptr });
+        if (started) {
+            // The walk must still end before the next press starts one. Should it have failed
+            // as well, this press's own failure is the one to pass on.
+            try {
+                FinishSidesCollapsed({ [](void*, std::span<const PixelPoint>) {}, nullptr });
+            } catch (...) {
+            }
+        }
         throw;
     }
     auto receive = [](void* context, std::span<const PixelPoint> points) {

@@ -87,6 +87,7 @@ namespace frostelle {
 namespace {
 
     using test::DroppingCanvas;
+    using test::FailingCanvas;
     using test::finalState;
     using test::FinalState;
     using test::recordPress;
@@ -158,6 +159,23 @@ namespace {
             DrawSidesCollapsed(0, { nullptr, nullptr }); // waits for the walk ahead
         }
         expectPressEqualsReference(window);
+    }
+
+    // The canvas fails on the Rectangle, after the walk has started, and the walkers run out of
+    // memory as well: the caller learns of the canvas, its own failure, and the next press is
+    // whole.
+    TEST(OutOfMemoryTest, ACanvasFailureIsNotHiddenByTheWalkers)
+    {
+        if (!hasWalkers())
+            GTEST_SKIP() << "a single core: the press has no threads besides the caller's";
+        const WindowGeometry window { { 80000, 80000 }, { 80008, 80039 }, 65 };
+        {
+            const AllocationsFail armed(Failing::onOtherThreads);
+            FailingCanvas canvas(1);
+            FixedWindow fixed(window, maxDepth, canvas);
+            EXPECT_THROW(drawPress(fixed, Drawing::collapsed), std::runtime_error);
+        }
+        expectPressEqualsReference(WindowGeometry {});
     }
 
 } // namespace
