@@ -35,6 +35,7 @@
 // a pixel.
 
 #include "CollapsedSnowflake.h"
+#include "FixedWindow.h"
 
 #include <sched.h>
 
@@ -45,11 +46,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace frostelle {
@@ -239,7 +243,7 @@ namespace {
         std::array<TVector, 3> sides_ {};
         std::vector<TVector> steps_; // the step that Move receives at each node
         std::vector<std::array<std::uint32_t, 4>> children_; // none at the leaves
-        std::array<std::uint32_t, 13> levelBegin_ {};
+        std::array<std::uint32_t, maxDepth + 1> levelBegin_ {};
         std::array<std::uint32_t, 3> sideNodes_ {};
         std::vector<TVector> blockLeaves_;
         std::vector<Slot> slots_;
@@ -261,8 +265,9 @@ namespace {
             biased_ = biased;
             scale_ = powerOfTwo(150 - biased);
             if (size_ < tree.size()) {
+                // The size only once the entries are there: a failed allocation keeps the old pair.
+                ranges_ = std::make_unique<Entry[]>(tree.size());
                 size_ = tree.size();
-                ranges_ = std::make_unique<Entry[]>(size_);
             }
             for (std::size_t index = 0; index < tree.size(); ++index)
                 ranges_[index].low.store(unknown, std::memory_order_relaxed);
@@ -604,12 +609,23 @@ namespace {
                 thread.join();
         }
 
-        // Runs work on every walker and on the calling thread, and returns when all are done.
+        // Runs work on every walker and on the calling thread, and returns when all are done;
+        // rethrows what work threw on any of them.
         void run(const std::function<void()>& work)
         {
             start(work);
-            work();
-            wait();
+            std::exception_ptr failure;
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Even after a failure here: the walkers still use work and what it refers to.
+            const std::exception_ptr theirs = finish();
+            if (failure)
+                std::rethrow_exception(failure);
+            if (theirs)
+                std::rethrow_exception(theirs);
         }
 
         // Starts the walkers if they are not yet running.
@@ -635,11 +651,21 @@ namespace {
             wake_.notify_all();
         }
 
+        // Returns when every walker is through with the work; rethrows what it threw on one.
         void wait()
+        {
+            if (const std::exception_ptr failure = finish())
+                std::rethrow_exception(failure);
+        }
+
+        // The same, for a caller that has an exception of its own to pass on: returns what the
+        // work threw on a walker, the first if several failed.
+        std::exception_ptr finish()
         {
             std::unique_lock lock(mutex_);
             done_.wait(lock, [this] { return busy_ == 0; });
             work_ = nullptr;
+            return std::exchange(failure_, nullptr);
         }
 
         // The walkers beside the calling thread (after the first start).
@@ -657,8 +683,17 @@ namespace {
                 seen = round_;
                 const std::function<void()>* work = work_;
                 lock.unlock();
-                (*work)();
+                // An exception must not end the thread (std::terminate); wait() passes it on to
+                // the thread that waits for the work.
+                std::exception_ptr failure;
+                try {
+                    (*work)();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
                 lock.lock();
+                if (failure && !failure_)
+                    failure_ = failure;
                 if (--busy_ == 0)
                     done_.notify_one();
             }
@@ -671,6 +706,7 @@ namespace {
         const std::function<void()>* work_ = nullptr;
         std::uint64_t round_ = 0;
         std::size_t busy_ = 0;
+        std::exception_ptr failure_; // of this round
         bool stopping_ = false;
     };
 
@@ -759,6 +795,8 @@ namespace {
         std::atomic<std::size_t> next = 0;
         std::atomic<bool> divided = false; // the dividing walk is through
         std::atomic<bool> dividerTaken = false;
+        // A walk threw, or its points are no longer wanted: no part is taken any more.
+        std::atomic<bool> stopped = false;
         float endX = 0;
         float endY = 0;
 
@@ -767,6 +805,8 @@ namespace {
         {
             which = next.fetch_add(1, std::memory_order_relaxed);
             for (;;) {
+                if (stopped.load(std::memory_order_relaxed))
+                    return false;
                 if (which < published.load(std::memory_order_acquire))
                     return true;
                 if (divided.load(std::memory_order_acquire))
@@ -788,18 +828,25 @@ namespace {
         // parts as they appear.
         void serve(int depth, float x, float y)
         {
-            if (!dividerTaken.exchange(true, std::memory_order_relaxed)) {
-                parts[0].before.clear();
-                CollapsedWalk walk(tree, tables, nullptr, x, y, true);
-                walk.handOn(parts.get(), &published, depth - partLevels);
-                for (std::size_t side = 0; side < 3; ++side)
-                    walk.walk(depth, tree.side(side));
-                endX = walk.x();
-                endY = walk.y();
-                divided.store(true, std::memory_order_release);
+            try {
+                if (!dividerTaken.exchange(true, std::memory_order_relaxed)) {
+                    parts[0].before.clear();
+                    CollapsedWalk walk(tree, tables, nullptr, x, y, true);
+                    walk.handOn(parts.get(), &published, depth - partLevels);
+                    for (std::size_t side = 0; side < 3; ++side)
+                        walk.walk(depth, tree.side(side));
+                    endX = walk.x();
+                    endY = walk.y();
+                    divided.store(true, std::memory_order_release);
+                }
+                for (std::size_t which; claim(which);)
+                    walkPart(which);
+            } catch (...) {
+                // Out of memory for a part's points: its part, or the rest of the division, never
+                // comes, so nobody may wait for them. The walkers pass the exception on.
+                stopped.store(true, std::memory_order_relaxed);
+                throw;
             }
-            for (std::size_t which; claim(which);)
-                walkPart(which);
         }
     };
 
@@ -813,9 +860,50 @@ namespace {
 
 namespace {
 
+    // A canvas for the recursion that keeps the LineTo points the collapsed walk would hand on.
+    struct KeptPoints {
+        std::vector<PixelPoint>& points;
+
+        void Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { }
+        void MoveTo(std::int32_t, std::int32_t) { }
+        void LineTo(std::int32_t x, std::int32_t y)
+        {
+            const PixelPoint point { x, y };
+            if (points.empty() || points.back() != point)
+                points.push_back(point);
+        }
+    };
+
+    void checkDepth(int depth)
+    {
+        if (depth < 0)
+            throw std::invalid_argument("the snowflake has no depth below 0");
+    }
+
     // Starts the walk of the three sides from (x, y), the first along side.
     void startWalk(Press& p, int depth, float x, float y, TVector side)
     {
+        if (depth > maxDepth) {
+            // Deeper than the tree is made for: the recursion itself, on the drawing state that
+            // it moves, which the press still needs as it is until the finish. Nobody waits for
+            // a press this deep to be quick.
+            p.parallel = false;
+            p.points.clear();
+            KeptPoints canvas { p.points };
+            FixedWindow window({}, depth, canvas);
+            const TVector first = Side;
+            PosX = x;
+            PosY = y;
+            Side = side;
+            DrawSides(window, depth);
+            p.endX = PosX;
+            p.endY = PosY;
+            p.third = Side;
+            PosX = x;
+            PosY = y;
+            Side = first;
+            return;
+        }
         const TVector second = Turn(side, true);
         p.third = Turn(second, true);
         p.tree.build(depth, { side, second, p.third });
@@ -842,6 +930,7 @@ namespace {
         p.next.store(0, std::memory_order_relaxed);
         p.divided.store(false, std::memory_order_relaxed);
         p.dividerTaken.store(false, std::memory_order_relaxed);
+        p.stopped.store(false, std::memory_order_relaxed);
         p.work = [&p, depth, x, y] { p.serve(depth, x, y); };
         p.walkers.start(p.work);
     }
@@ -857,25 +946,41 @@ namespace {
             deliver(p.points);
             return;
         }
-        // In the order of the drawing, each as soon as it is ready; while this thread waits it
-        // walks parts itself.
-        for (std::size_t which = 0;; ++which) {
-            while (which >= p.published.load(std::memory_order_acquire)
-                && !p.divided.load(std::memory_order_acquire))
-                std::this_thread::yield();
-            if (which >= p.published.load(std::memory_order_acquire)) {
-                deliver(p.parts[which].before); // the points after the last part
-                break;
-            }
-            deliver(p.parts[which].before);
-            while (!p.parts[which].done.load(std::memory_order_acquire)) {
-                std::size_t other = 0;
-                if (p.claim(other))
-                    p.walkPart(other);
-                else
+        // Once a walker has thrown, what is missing never comes: the loops end and wait()
+        // rethrows its exception.
+        auto going = [&p] { return !p.stopped.load(std::memory_order_relaxed); };
+        try {
+            // In the order of the drawing, each as soon as it is ready; while this thread waits
+            // it walks parts itself.
+            for (std::size_t which = 0; going(); ++which) {
+                while (which >= p.published.load(std::memory_order_acquire)
+                    && !p.divided.load(std::memory_order_acquire) && going())
                     std::this_thread::yield();
+                if (!going())
+                    break;
+                if (which >= p.published.load(std::memory_order_acquire)) {
+                    deliver(p.parts[which].before); // the points after the last part
+                    break;
+                }
+                deliver(p.parts[which].before);
+                while (!p.parts[which].done.load(std::memory_order_acquire) && going()) {
+                    std::size_t other = 0;
+                    if (p.claim(other))
+                        p.walkPart(other);
+                    else
+                        std::this_thread::yield();
+                }
+                if (going())
+                    deliver(p.parts[which].points);
             }
-            deliver(p.parts[which].points);
+        } catch (...) {
+            // The receiver or a part walked here threw. The walkers would go on reading the tree
+            // that the next press rebuilds: they take no more parts, and the one dividing the
+            // sides ends its walk (it does not look out for this) before the exception leaves.
+            // Theirs, if they threw as well, gives way to this one.
+            p.stopped.store(true, std::memory_order_relaxed);
+            p.walkers.finish();
+            throw;
         }
         p.walkers.wait();
     }
@@ -891,8 +996,9 @@ namespace {
 void PrepareSidesCollapsed(
     int depth, std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t panelWidth)
 {
-    if (depth < parallelDepth)
-        return; // a shallower press is quick from the start
+    checkDepth(depth);
+    if (depth < parallelDepth || depth > maxDepth)
+        return; // a shallower press is quick from the start, a deeper one never
     Press& p = press();
     awaitPreparation(p);
     // The layout of that window, leaving the drawing state as the last press left it.
@@ -908,13 +1014,20 @@ void PrepareSidesCollapsed(
     // The whole walk, its points dropped: it builds the tree, works out the ranges of every
     // binade the walk meets, starts the walkers and grows every list to its size.
     p.preparing = std::thread([&p, depth, startX, startY, first] {
-        startWalk(p, depth, startX, startY, first);
-        finishWalk(p, { nullptr, nullptr });
+        try {
+            startWalk(p, depth, startX, startY, first);
+            finishWalk(p, { nullptr, nullptr });
+        } catch (...) {
+            // Out of memory, say: only the head start is lost. The walkers are through, as both
+            // halves wait for them even when failing, a tree cut short is built afresh, and the
+            // press does all this itself, on its own thread, where a failure reaches its caller.
+        }
     });
 }
 
 void StartSidesCollapsed(int depth)
 {
+    checkDepth(depth);
     Press& p = press();
     awaitPreparation(p);
     startWalk(p, depth, PosX, PosY, Side);

@@ -9,6 +9,10 @@
 
 namespace frostelle {
 
+// The deepest drawing the window offers, some fifty million LineTo calls. The recursion below
+// draws any depth; the collapsed drawing's tables are sized for this one.
+constexpr int maxDepth = 12;
+
 // One Koch segment of the given depth from the current point along Step, one LineTo per
 // segment of depth 0. Each turn acts on the step as the previous sub-step left it.
 template <WindowOperations Window> void Move(Window& window, int Depth, TVector Step)

@@ -4,45 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <random>
+#include <stdexcept>
 
 namespace frostelle {
 namespace {
 
     using test::Call;
+    using test::DroppingCanvas;
+    using test::FailingCanvas;
+    using test::finalState;
+    using test::FinalState;
     using test::recordPress;
-
-    // Records like RecordingCanvas but leaves out each LineTo whose point equals the one of the
-    // LineTo just before it, so even a depth-12 reference fits in memory.
-    class DroppingCanvas : public test::RecordingCanvas {
-    public:
-        void LineTo(std::int32_t x, std::int32_t y)
-        {
-            if (anyLine_ && x == lastX_ && y == lastY_)
-                return;
-            anyLine_ = true;
-            lastX_ = x;
-            lastY_ = y;
-            RecordingCanvas::LineTo(x, y);
-        }
-
-    private:
-        bool anyLine_ = false;
-        std::int32_t lastX_ = 0, lastY_ = 0;
-    };
-
-    struct FinalState {
-        std::uint32_t x, y, sideX, sideY, sideLength;
-        friend bool operator==(const FinalState&, const FinalState&) = default;
-    };
-
-    FinalState finalState()
-    {
-        return { std::bit_cast<std::uint32_t>(PosX), std::bit_cast<std::uint32_t>(PosY),
-            std::bit_cast<std::uint32_t>(Side.X), std::bit_cast<std::uint32_t>(Side.Y),
-            std::bit_cast<std::uint32_t>(SideLength) };
-    }
 
     void expectSameAsReference(int depth, const WindowGeometry& window)
     {
@@ -125,6 +100,91 @@ namespace {
                     return;
             }
         }
+    }
+
+    // A deep press whose canvas fails part way leaves the drawing's threads walking that press
+    // unless it waits for them; the next press, in another window so that its tables are built
+    // afresh, must not share them with it and must draw as if nothing had failed.
+    TEST(CollapsedSnowflakeTest, PressAfterAFailedCanvasEqualsTheReference)
+    {
+        const WindowGeometry failing {};
+        const WindowGeometry next { { 2560, 1440 }, { 2568, 1479 }, 65 };
+        const auto reference = recordPress<DroppingCanvas>(maxDepth, next);
+        const FinalState referenceEnd = finalState();
+        // The Rectangle, the MoveTo, the first LineTo, one early and one late in the sides.
+        for (const std::size_t failAt : { 1u, 2u, 3u, 12u, 50000u }) {
+            SCOPED_TRACE(testing::Message() << "failing at call " << failAt);
+            FailingCanvas canvas(failAt);
+            FixedWindow window(failing, maxDepth, canvas);
+            EXPECT_THROW(drawPress(window, Drawing::collapsed), std::runtime_error);
+            EXPECT_EQ(canvas.calls.size(), failAt - 1);
+
+            const auto collapsed = recordPress(maxDepth, next, Drawing::collapsed);
+            ASSERT_EQ(collapsed.size(), reference.size());
+            ASSERT_EQ(collapsed, reference);
+            ASSERT_EQ(finalState(), referenceEnd) << "bit for bit";
+        }
+    }
+
+    // A preparation for one window leaves the drawing state alone; the press for that window that
+    // follows, and one for another, draw as the reference. Depth 6 needs nothing ahead, 7 is the
+    // shallowest walked on several threads.
+    TEST(CollapsedSnowflakeTest, PressesAfterAPreparationEqualTheReference)
+    {
+        const WindowGeometry prepared { { 1454, 1160 }, { 1470, 1238 }, 130 };
+        const WindowGeometry other { { 300, 1400 }, { 308, 1439 }, 65 };
+        for (const int depth : { 6, 7, maxDepth }) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth);
+            const auto reference = recordPress<DroppingCanvas>(depth, prepared);
+            const FinalState referenceEnd = finalState();
+            const auto otherReference = recordPress<DroppingCanvas>(depth, other);
+            const FinalState otherEnd = finalState();
+
+            PrepareSidesCollapsed(
+                depth, prepared.client.width, prepared.client.height, prepared.panel);
+            EXPECT_EQ(finalState(), otherEnd) << "the state of the last press, untouched";
+            EXPECT_EQ(recordPress(depth, prepared, Drawing::collapsed), reference);
+            EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
+
+            // Prepared twice, then pressed in another window: the preparation goes unused.
+            PrepareSidesCollapsed(
+                depth, prepared.client.width, prepared.client.height, prepared.panel);
+            PrepareSidesCollapsed(
+                depth, prepared.client.width, prepared.client.height, prepared.panel);
+            EXPECT_EQ(recordPress(depth, other, Drawing::collapsed), otherReference);
+            EXPECT_EQ(finalState(), otherEnd) << "bit for bit";
+        }
+    }
+
+    // Deeper than the tables are made for, the collapsed press still draws what the recursion
+    // draws; a preparation for it has nothing to do.
+    TEST(CollapsedSnowflakeTest, DeeperThanTheTablesEqualsTheReference)
+    {
+        const WindowGeometry window { { 100, 100 }, { 108, 139 }, 65 };
+        const auto reference = recordPress<DroppingCanvas>(maxDepth + 1, window);
+        const FinalState referenceEnd = finalState();
+        PrepareSidesCollapsed(maxDepth + 1, window.client.width, window.client.height, window.panel);
+        EXPECT_EQ(finalState(), referenceEnd) << "untouched";
+        const auto collapsed = recordPress(maxDepth + 1, window, Drawing::collapsed);
+        ASSERT_EQ(collapsed.size(), reference.size());
+        EXPECT_EQ(collapsed, reference);
+        EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
+    }
+
+    // The recursion has no drawing below depth 0; the collapsed drawing says so rather than
+    // indexing its tables with it, and the next press is unharmed.
+    TEST(CollapsedSnowflakeTest, NegativeDepthsAreRejected)
+    {
+        const WindowGeometry window {};
+        for (const int depth : { -1, -2, INT_MIN }) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth);
+            test::RecordingCanvas canvas;
+            FixedWindow fixed(window, depth, canvas);
+            EXPECT_THROW(drawPress(fixed, Drawing::collapsed), std::invalid_argument);
+            EXPECT_THROW(DrawSidesCollapsed(depth, { nullptr, nullptr }), std::invalid_argument);
+            EXPECT_THROW(PrepareSidesCollapsed(depth, 727, 580, 65), std::invalid_argument);
+        }
+        expectSameAsReference(maxDepth, window);
     }
 
     // The three sides from a start point and first side set directly, without a window's layout:

@@ -4,8 +4,10 @@
 #include "Press.h"
 #include "WindowGeometry.h"
 
+#include <bit>
 #include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,72 @@ struct RecordingCanvas {
 
     std::vector<Call> calls;
 };
+
+// Records like RecordingCanvas but leaves out each LineTo whose point equals the one of the
+// LineTo just before it, so even a depth-12 reference fits in memory.
+class DroppingCanvas : public RecordingCanvas {
+public:
+    void LineTo(std::int32_t x, std::int32_t y)
+    {
+        if (anyLine_ && x == lastX_ && y == lastY_)
+            return;
+        anyLine_ = true;
+        lastX_ = x;
+        lastY_ = y;
+        RecordingCanvas::LineTo(x, y);
+    }
+
+private:
+    bool anyLine_ = false;
+    std::int32_t lastX_ = 0, lastY_ = 0;
+};
+
+// Records like RecordingCanvas until its call number failAt (1 the Rectangle, 2 the MoveTo,
+// then the LineTo calls), which throws as a painter out of memory would.
+class FailingCanvas : public RecordingCanvas {
+public:
+    explicit FailingCanvas(std::size_t failAt)
+        : failAt_(failAt)
+    {
+    }
+    void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
+    {
+        count();
+        RecordingCanvas::Rectangle(x1, y1, x2, y2);
+    }
+    void MoveTo(std::int32_t x, std::int32_t y)
+    {
+        count();
+        RecordingCanvas::MoveTo(x, y);
+    }
+    void LineTo(std::int32_t x, std::int32_t y)
+    {
+        count();
+        RecordingCanvas::LineTo(x, y);
+    }
+
+private:
+    void count()
+    {
+        if (++made_ == failAt_)
+            throw std::runtime_error("canvas failed");
+    }
+    std::size_t failAt_;
+    std::size_t made_ = 0;
+};
+
+// The drawing state a press leaves, bit for bit.
+struct FinalState {
+    std::uint32_t x, y, sideX, sideY, sideLength;
+    friend bool operator==(const FinalState&, const FinalState&) = default;
+};
+
+inline FinalState finalState()
+{
+    return { std::bit_cast<std::uint32_t>(PosX), std::bit_cast<std::uint32_t>(PosY),
+        std::bit_cast<std::uint32_t>(Side.X), std::bit_cast<std::uint32_t>(Side.Y),
+        std::bit_cast<std::uint32_t>(SideLength) };
+}
 
 // The calls of one press in a window of the given geometry, recorded by a Canvas.
 template <class Canvas = RecordingCanvas>
