@@ -11,7 +11,22 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <memory>
+
 using namespace frostelle;
+
+namespace {
+
+// Qt 6.4's Wayland client may destroy a window's frame callback twice, and abort, when the
+// compositor answers the window's last frame just as the window goes (seen under the sanitizers'
+// load). A window of the test's own goes only once its frames have had time to be answered.
+void closeWhenSettled(std::unique_ptr<QWidget>& window)
+{
+    QTest::qWait(150);
+    window.reset();
+}
+
+} // namespace
 
 // Keys, composed text, clicks and the context menu on the real form: Enter presses the focused
 // button, composed text meets the depth control's typing rule, a click never selects the whole
@@ -170,7 +185,7 @@ void KeyboardTest::activationSelectsOnlyWithoutAClick()
     const QPoint leftEdge(2, editor()->height() / 2);
     if (clickBefore)
         QTest::mouseClick(editor(), Qt::LeftButton, {}, leftEdge);
-    other.reset();
+    closeWhenSettled(other);
     form_->activateWindow();
     QTRY_VERIFY(form_->isActiveWindow());
     QTRY_VERIFY(editor()->hasFocus());
@@ -185,7 +200,7 @@ void KeyboardTest::activationSelectsOnlyWithoutAClick()
         QVERIFY(QTest::qWaitForWindowExposed(third.get()));
         third->activateWindow();
         QTRY_VERIFY(!form_->isActiveWindow());
-        third.reset();
+        closeWhenSettled(third);
         form_->activateWindow();
         QTRY_VERIFY(editor()->hasFocus());
         QCOMPARE(editor()->selectedText(), editor()->text());
