@@ -92,7 +92,8 @@ namespace {
 
     // The distinct subtrees of one drawing in one array, the top level first: a node's index is
     // its place there. Kept from press to press, so that a press allocates nothing once the
-    // arrays have grown, and rebuilt only when the depth or the side vectors change.
+    // arrays have grown, and rebuilt only when the depth or the side vectors change (the hash
+    // slots, needed only while building, are then made anew).
     class KochTree {
     public:
         // True when the tree had to be rebuilt.
@@ -142,6 +143,8 @@ namespace {
                 appendLeaves(blockLevel_, index);
             ++generation_;
             complete_ = true;
+            // Half a megabyte at depth 12 that the walks never look at.
+            std::vector<Slot>().swap(slots_);
             return true;
         }
 
