@@ -763,20 +763,34 @@ namespace {
     void fillRanges(const KochTree& tree, RangeTables& tables, PartWalkers& walkers, float PosX,
         float PosY, TVector Side)
     {
-        // The figure lies within its base triangle widened by a third of a side in every
-        // direction; most of its points lie in the binades of a sixteenth of a side and more.
+        // A Koch curve lies within the triangle of its base and the apex of its first bump: the
+        // triangle holds the four smaller triangles of the curve's four parts, and so on down.
+        // So the figure lies within the box of the three corners and the three apexes; the
+        // margin covers what the float walk strays from the exact curve. A binade left out is
+        // still worked out when a walk gets there, only more slowly. Most of the points lie in
+        // the binades of a sixteenth of a side and more.
         const TVector second = Turn(Side, true);
-        const double corners[3][2]
-            = { { PosX, PosY }, { double(PosX) + Side.X, double(PosY) + Side.Y },
-                  { double(PosX) + Side.X + second.X, double(PosY) + Side.Y + second.Y } };
+        const TVector sides[3] = { Side, second, Turn(second, true) };
+        double points[6][2];
+        double x = PosX, y = PosY;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const TVector third = Third(sides[k]);
+            const TVector up = Turn(third, false);
+            points[2 * k][0] = x;
+            points[2 * k][1] = y;
+            points[2 * k + 1][0] = x + third.X + up.X;
+            points[2 * k + 1][1] = y + third.Y + up.Y;
+            x += sides[k].X;
+            y += sides[k].Y;
+        }
         const double side = std::max(std::fabs(Side.X), std::fabs(Side.Y));
-        const double margin = side / 3;
+        constexpr double margin = 2; // pixels
         std::vector<std::pair<int, int>> wanted; // axis, exponent field
         for (int axis = 0; axis < 2; ++axis) {
-            double low = corners[0][axis], high = low;
-            for (const auto& corner : corners) {
-                low = std::min(low, corner[axis]);
-                high = std::max(high, corner[axis]);
+            double low = points[0][axis], high = low;
+            for (const auto& point : points) {
+                low = std::min(low, point[axis]);
+                high = std::max(high, point[axis]);
             }
             for (const int biased : binades(low - margin, high + margin, side / 16))
                 if (!tables.table(tree, axis, biased).complete())
