@@ -92,7 +92,8 @@ namespace {
 
     // The distinct subtrees of one drawing in one array, the top level first: a node's index is
     // its place there. Kept from press to press, so that a press allocates nothing once the
-    // arrays have grown, and rebuilt only when the depth or the side vectors change.
+    // arrays have grown, and rebuilt only when the depth or the side vectors change (the hash
+    // slots, needed only while building, are then made anew).
     class KochTree {
     public:
         // True when the tree had to be rebuilt.
@@ -142,6 +143,8 @@ namespace {
                 appendLeaves(blockLevel_, index);
             ++generation_;
             complete_ = true;
+            // Half a megabyte at depth 12 that the walks never look at.
+            std::vector<Slot>().swap(slots_);
             return true;
         }
 
@@ -253,9 +256,11 @@ namespace {
     };
 
     // The ulp ranges of every subtree for one coordinate in one binade, worked out on first use
-    // by whichever walk needs them first; parallel walks share them. Field 0 stands for the values
-    // that have no binade (zeros, subnormals, infinity, NaN): there only subtrees without a step
-    // on this axis have a range, and only +0 can use it.
+    // by whichever walk needs them first; parallel walks share them. Only the block level and the
+    // levels above it have entries: a walk that reaches a block runs its leaves, so no subtree
+    // below one is ever tested. Field 0 stands for the values that have no binade (zeros,
+    // subnormals, infinity, NaN): there only subtrees without a step on this axis have a range,
+    // and only +0 can use it.
     class RangeTable {
     public:
         // Only while no walk runs.
@@ -264,12 +269,13 @@ namespace {
             axis_ = axis;
             biased_ = biased;
             scale_ = powerOfTwo(150 - biased);
-            if (size_ < tree.size()) {
+            const std::size_t size = tree.levelEnd(tree.blockLevel());
+            if (size_ < size) {
                 // The size only once the entries are there: a failed allocation keeps the old pair.
-                ranges_ = std::make_unique<Entry[]>(tree.size());
-                size_ = tree.size();
+                ranges_ = std::make_unique<Entry[]>(size);
+                size_ = size;
             }
-            for (std::size_t index = 0; index < tree.size(); ++index)
+            for (std::size_t index = 0; index < size; ++index)
                 ranges_[index].low.store(unknown, std::memory_order_relaxed);
             complete_.store(false, std::memory_order_relaxed);
             generation_.store(tree.generation(), std::memory_order_release);
@@ -277,11 +283,11 @@ namespace {
         std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
         bool complete() const { return complete_.load(std::memory_order_acquire); }
 
-        // Works out every range, level by level from the leaves up, so that each node finds its
+        // Works out every range, level by level from the blocks up, so that each node finds its
         // children's ranges ready: far cheaper than the same work node by node on first use.
         void fill(const KochTree& tree)
         {
-            for (int level = 0; level <= tree.depth(); ++level)
+            for (int level = tree.blockLevel(); level <= tree.depth(); ++level)
                 for (std::uint32_t index = tree.levelBegin(level); index < tree.levelEnd(level);
                      ++index)
                     range(tree, index, level);
@@ -310,14 +316,27 @@ namespace {
             std::atomic<std::int32_t> high { 0 };
         };
 
-        UlpRange compute(const KochTree& tree, std::uint32_t index, int level)
+        // Out of line: range, which the walk calls at every subtree it meets, then stays small
+        // enough to be inlined there.
+        [[gnu::noinline]] UlpRange compute(const KochTree& tree, std::uint32_t index, int level)
         {
             // Subtrees longer than this are neither skipped nor handed to a parallel walk.
             const TVector whole = tree.step(index);
             if (!(std::fabs(whole.X) < largestRange && std::fabs(whole.Y) < largestRange))
                 return unusable;
+            if (level == tree.blockLevel())
+                return blockRange(tree.blockLeaves(index), level);
+            const auto& children = tree.children(index);
+            return join([&](std::size_t i) { return range(tree, children[i], level - 1); });
+        }
+
+        // The range of a block node, or of a subtree of the given level within one, from its leaf
+        // steps, joined four subtrees a level as the tree has them: the range an entry of its own
+        // would hold. Each of these subtrees is shorter than the block node, within largestRange.
+        UlpRange blockRange(const TVector* leaves, int level) const
+        {
             if (level == 0) {
-                const float step = axis_ == 0 ? whole.X : whole.Y;
+                const float step = axis_ == 0 ? leaves->X : leaves->Y;
                 if (biased_ == 0)
                     return step == 0 ? UlpRange { 0, 0, 0 } : unusable;
                 // The step in ulps of the binade: exact, a float times a power of two.
@@ -327,14 +346,22 @@ namespace {
                 const auto rounded = static_cast<std::int32_t>(std::nearbyint(ulps));
                 return { rounded, rounded, rounded };
             }
+            const std::size_t quarter = std::size_t { 1 } << (2 * (level - 1));
+            return join([&](std::size_t i) { return blockRange(leaves + i * quarter, level - 1); });
+        }
+
+        // A subtree's range from those of its four children, part(0) to part(3), each asked for
+        // only while the ones before leave the subtree usable.
+        template <typename Part> static UlpRange join(Part part)
+        {
             std::int32_t sum = 0, low = ulpLimit, high = -ulpLimit;
-            for (const std::uint32_t child : tree.children(index)) {
-                const UlpRange part = range(tree, child, level - 1);
-                if (part.low == unusable.low)
+            for (std::size_t i = 0; i < 4; ++i) {
+                const UlpRange child = part(i);
+                if (child.low == unusable.low)
                     return unusable;
-                low = std::min(low, sum + part.low);
-                high = std::max(high, sum + part.high);
-                sum += part.sum;
+                low = std::min(low, sum + child.low);
+                high = std::max(high, sum + child.high);
+                sum += child.sum;
                 if (low <= -ulpLimit || high >= ulpLimit || sum <= -ulpLimit || sum >= ulpLimit)
                     return unusable;
             }
@@ -736,20 +763,34 @@ namespace {
     void fillRanges(const KochTree& tree, RangeTables& tables, PartWalkers& walkers, float PosX,
         float PosY, TVector Side)
     {
-        // The figure lies within its base triangle widened by a third of a side in every
-        // direction; most of its points lie in the binades of a sixteenth of a side and more.
+        // A Koch curve lies within the triangle of its base and the apex of its first bump: the
+        // triangle holds the four smaller triangles of the curve's four parts, and so on down.
+        // So the figure lies within the box of the three corners and the three apexes; the
+        // margin covers what the float walk strays from the exact curve. A binade left out is
+        // still worked out when a walk gets there, only more slowly. Most of the points lie in
+        // the binades of a sixteenth of a side and more.
         const TVector second = Turn(Side, true);
-        const double corners[3][2]
-            = { { PosX, PosY }, { double(PosX) + Side.X, double(PosY) + Side.Y },
-                  { double(PosX) + Side.X + second.X, double(PosY) + Side.Y + second.Y } };
+        const TVector sides[3] = { Side, second, Turn(second, true) };
+        double points[6][2];
+        double x = PosX, y = PosY;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const TVector third = Third(sides[k]);
+            const TVector up = Turn(third, false);
+            points[2 * k][0] = x;
+            points[2 * k][1] = y;
+            points[2 * k + 1][0] = x + third.X + up.X;
+            points[2 * k + 1][1] = y + third.Y + up.Y;
+            x += sides[k].X;
+            y += sides[k].Y;
+        }
         const double side = std::max(std::fabs(Side.X), std::fabs(Side.Y));
-        const double margin = side / 3;
+        constexpr double margin = 2; // pixels
         std::vector<std::pair<int, int>> wanted; // axis, exponent field
         for (int axis = 0; axis < 2; ++axis) {
-            double low = corners[0][axis], high = low;
-            for (const auto& corner : corners) {
-                low = std::min(low, corner[axis]);
-                high = std::max(high, corner[axis]);
+            double low = points[0][axis], high = low;
+            for (const auto& point : points) {
+                low = std::min(low, point[axis]);
+                high = std::max(high, point[axis]);
             }
             for (const int biased : binades(low - margin, high + margin, side / 16))
                 if (!tables.table(tree, axis, biased).complete())

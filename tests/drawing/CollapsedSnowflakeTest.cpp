@@ -17,14 +17,14 @@ namespace {
     using test::FailingCanvas;
     using test::finalState;
     using test::FinalState;
-    using test::recordPress;
+    using test::recordCalls;
 
     void expectSameAsReference(int depth, const WindowGeometry& window)
     {
-        const auto reference = recordPress<DroppingCanvas>(depth, window);
+        const auto reference = recordCalls<DroppingCanvas>(depth, window);
         const FinalState referenceEnd = finalState();
 
-        const auto collapsed = recordPress(depth, window, Drawing::collapsed);
+        const auto collapsed = recordCalls(depth, window, Drawing::collapsed);
 
         ASSERT_EQ(collapsed.size(), reference.size());
         EXPECT_EQ(collapsed, reference);
@@ -74,14 +74,14 @@ namespace {
 
     TEST(CollapsedSnowflakeTest, DefaultWindowAtDepth12KeepsFiftyFiveThousandPoints)
     {
-        EXPECT_EQ(recordPress(12, {}, Drawing::collapsed).size(), 2u + 55920u);
+        EXPECT_EQ(recordCalls(12, {}, Drawing::collapsed).size(), 2u + 55920u);
     }
 
     TEST(CollapsedSnowflakeTest, ZeroHeightStillMarksTheStartPixel)
     {
         const std::vector expected { test::rectangle(0, 0, 735, 39), test::moveTo(396, 0),
             test::lineTo(396, 0) };
-        EXPECT_EQ(recordPress(5, { { 727, 0 }, { 735, 39 }, 65 }, Drawing::collapsed), expected);
+        EXPECT_EQ(recordCalls(5, { { 727, 0 }, { 735, 39 }, 65 }, Drawing::collapsed), expected);
     }
 
     // Sizes from a fixed seed, including odd panels, at every depth up to 9.
@@ -109,7 +109,7 @@ namespace {
     {
         const WindowGeometry failing {};
         const WindowGeometry next { { 2560, 1440 }, { 2568, 1479 }, 65 };
-        const auto reference = recordPress<DroppingCanvas>(maxDepth, next);
+        const auto reference = recordCalls<DroppingCanvas>(maxDepth, next);
         const FinalState referenceEnd = finalState();
         // The Rectangle, the MoveTo, the first LineTo, one early and one late in the sides.
         for (const std::size_t failAt : { 1u, 2u, 3u, 12u, 50000u }) {
@@ -119,7 +119,7 @@ namespace {
             EXPECT_THROW(drawPress(window, Drawing::collapsed), std::runtime_error);
             EXPECT_EQ(canvas.calls.size(), failAt - 1);
 
-            const auto collapsed = recordPress(maxDepth, next, Drawing::collapsed);
+            const auto collapsed = recordCalls(maxDepth, next, Drawing::collapsed);
             ASSERT_EQ(collapsed.size(), reference.size());
             ASSERT_EQ(collapsed, reference);
             ASSERT_EQ(finalState(), referenceEnd) << "bit for bit";
@@ -135,15 +135,15 @@ namespace {
         const WindowGeometry other { { 300, 1400 }, { 308, 1439 }, 65 };
         for (const int depth : { 6, 7, maxDepth }) {
             SCOPED_TRACE(testing::Message() << "depth " << depth);
-            const auto reference = recordPress<DroppingCanvas>(depth, prepared);
+            const auto reference = recordCalls<DroppingCanvas>(depth, prepared);
             const FinalState referenceEnd = finalState();
-            const auto otherReference = recordPress<DroppingCanvas>(depth, other);
+            const auto otherReference = recordCalls<DroppingCanvas>(depth, other);
             const FinalState otherEnd = finalState();
 
             PrepareSidesCollapsed(
                 depth, prepared.client.width, prepared.client.height, prepared.panel);
             EXPECT_EQ(finalState(), otherEnd) << "the state of the last press, untouched";
-            EXPECT_EQ(recordPress(depth, prepared, Drawing::collapsed), reference);
+            EXPECT_EQ(recordCalls(depth, prepared, Drawing::collapsed), reference);
             EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
 
             // Prepared twice, then pressed in another window: the preparation goes unused.
@@ -151,7 +151,7 @@ namespace {
                 depth, prepared.client.width, prepared.client.height, prepared.panel);
             PrepareSidesCollapsed(
                 depth, prepared.client.width, prepared.client.height, prepared.panel);
-            EXPECT_EQ(recordPress(depth, other, Drawing::collapsed), otherReference);
+            EXPECT_EQ(recordCalls(depth, other, Drawing::collapsed), otherReference);
             EXPECT_EQ(finalState(), otherEnd) << "bit for bit";
         }
     }
@@ -161,11 +161,11 @@ namespace {
     TEST(CollapsedSnowflakeTest, DeeperThanTheTablesEqualsTheReference)
     {
         const WindowGeometry window { { 100, 100 }, { 108, 139 }, 65 };
-        const auto reference = recordPress<DroppingCanvas>(maxDepth + 1, window);
+        const auto reference = recordCalls<DroppingCanvas>(maxDepth + 1, window);
         const FinalState referenceEnd = finalState();
         PrepareSidesCollapsed(maxDepth + 1, window.client.width, window.client.height, window.panel);
         EXPECT_EQ(finalState(), referenceEnd) << "untouched";
-        const auto collapsed = recordPress(maxDepth + 1, window, Drawing::collapsed);
+        const auto collapsed = recordCalls(maxDepth + 1, window, Drawing::collapsed);
         ASSERT_EQ(collapsed.size(), reference.size());
         EXPECT_EQ(collapsed, reference);
         EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";

@@ -90,7 +90,7 @@ namespace {
     using test::FailingCanvas;
     using test::finalState;
     using test::FinalState;
-    using test::recordPress;
+    using test::recordCalls;
 
     // The drawing's threads beside the caller's: none on a single core.
     bool hasWalkers()
@@ -102,9 +102,9 @@ namespace {
 
     void expectPressEqualsReference(const WindowGeometry& window)
     {
-        const auto reference = recordPress<DroppingCanvas>(maxDepth, window);
+        const auto reference = recordCalls<DroppingCanvas>(maxDepth, window);
         const FinalState referenceEnd = finalState();
-        const auto collapsed = recordPress(maxDepth, window, Drawing::collapsed);
+        const auto collapsed = recordCalls(maxDepth, window, Drawing::collapsed);
         ASSERT_EQ(collapsed.size(), reference.size());
         EXPECT_EQ(collapsed, reference);
         EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
@@ -117,7 +117,7 @@ namespace {
     {
         const WindowGeometry window {};
         // A finished tree, smaller than this process has built yet (this is its first test)...
-        (void)recordPress(7, window, Drawing::collapsed);
+        (void)recordCalls(7, window, Drawing::collapsed);
         bool failed = false;
         {
             const AllocationsFail armed(Failing::onThisThread);
@@ -142,7 +142,7 @@ namespace {
         const WindowGeometry window { { 16000, 16000 }, { 16008, 16039 }, 65 };
         {
             const AllocationsFail armed(Failing::onOtherThreads);
-            EXPECT_THROW(recordPress(maxDepth, window, Drawing::collapsed), std::bad_alloc);
+            EXPECT_THROW(recordCalls(maxDepth, window, Drawing::collapsed), std::bad_alloc);
         }
         expectPressEqualsReference(window);
     }

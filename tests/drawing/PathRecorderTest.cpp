@@ -22,7 +22,7 @@ namespace {
             FixedWindow fixed(window, depth, recorder);
             drawPress(fixed, Drawing::collapsed);
 
-            EXPECT_EQ(inner.calls, test::recordPress(depth, window, Drawing::collapsed));
+            EXPECT_EQ(inner.calls, test::recordCalls(depth, window, Drawing::collapsed));
             std::vector<PixelPoint> expected;
             for (const Call& call : inner.calls) {
                 if (call.kind != Call::Rectangle)

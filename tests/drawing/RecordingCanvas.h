@@ -120,7 +120,7 @@ inline FinalState finalState()
 
 // The calls of one press in a window of the given geometry, recorded by a Canvas.
 template <class Canvas = RecordingCanvas>
-std::vector<Call> recordPress(
+std::vector<Call> recordCalls(
     int depth, const WindowGeometry& window = {}, Drawing drawing = Drawing::everyCall)
 {
     Canvas canvas;

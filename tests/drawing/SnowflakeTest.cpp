@@ -15,7 +15,7 @@ namespace {
 
     std::vector<test::Call> draw(int depth, const WindowGeometry& window = {})
     {
-        return test::recordPress(depth, window);
+        return test::recordCalls(depth, window);
     }
 
     TEST(SnowflakeTest, DefaultWindowDepthZeroIsTheBaseTriangle)

@@ -214,7 +214,7 @@ void PictureExportTest::savedFilesAreThePress()
     const QImage saved(png);
     QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), shown);
     // And what frostelle-trace -o writes for the window's sizes in device pixels.
-    QCOMPARE(drawingAreaImage(frostelle::recordPress(form_->windowGeometry(), depthValue)), shown);
+    QCOMPARE(drawingAreaImage(recordPress(form_->windowGeometry(), depthValue)), shown);
 
     // The SVG's figure is the fast drawing's MoveTo and LineTo points, as pixel centres.
     const SvgContent content = readSvg(svg, panelWidth());
@@ -229,7 +229,7 @@ void PictureExportTest::savedFilesAreThePress()
         QVERIFY2(compact.match(number).hasMatch(), qPrintable(number));
     std::vector<PixelPoint> drawn;
     for (const test::Call& call :
-        test::recordPress(depthValue, form_->windowGeometry(), Drawing::collapsed)) {
+        test::recordCalls(depthValue, form_->windowGeometry(), Drawing::collapsed)) {
         if (call.kind != test::Call::Rectangle)
             drawn.push_back({ call.a, call.b });
     }
