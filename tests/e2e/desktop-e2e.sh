@@ -31,14 +31,6 @@ start_x 1600x1200
 start_bus
 start_program "$program"
 
-# The outer frame: x y width height on the screen, the manager's frame extents included.
-frame_geometry() {
-    local x y w h left=0 right=0 top=0 bottom=0 extents
-    read -r x y w h < <(window_geometry)
-    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
-    [ -n "$extents" ] && read -r left right top bottom <<<"$extents"
-    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
-}
 has_size() { [ "$(window_size)" = "$1" ]; }
 framed() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 stored_frame() { [ "$(frame_geometry)" = "205 113 735 619" ]; }

@@ -157,13 +157,21 @@ window_size() {
     echo "${w}x${h}"
 }
 
-# Outer size WxH: the client size and the frame a window manager puts around it, if any.
-outer_size() {
+# The outer frame, "x y width height" on the screen: the window and the frame a window manager
+# puts around it, if any.
+frame_geometry() {
     local x y w h left=0 right=0 top=0 bottom=0 extents
     read -r x y w h < <(window_geometry)
     extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
     [ -n "$extents" ] && read -r left right top bottom <<<"$extents"
-    echo "$((w + left + right))x$((h + top + bottom))"
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+
+# Outer size WxH.
+outer_size() {
+    local x y w h
+    read -r x y w h < <(frame_geometry)
+    echo "${w}x${h}"
 }
 
 # Where the controls are, in screen pixels: control_rect[name] and control_centre[name] ("x y"),
