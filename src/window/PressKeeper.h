@@ -44,7 +44,11 @@ public:
         // The old picture is let go of first, or painting the new one would copy it.
         press.client = QImage();
         // The room made ready goes to this press; the old path's becomes the room for the next.
+        // Unless the old path has more room: after the first press the spare is the empty path
+        // the press came with, and fresh room would be paged in during the second press.
         std::swap(press.path, spare_);
+        if (press.path.capacity() < spare_.capacity())
+            std::swap(press.path, spare_);
         press.path.reserve(expectedPoints(press.geometry, press.depth));
         PathRecorder recorder(canvas, press.path);
         FixedWindow window(press.geometry, press.depth, recorder);

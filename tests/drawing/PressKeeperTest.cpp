@@ -1,0 +1,40 @@
+#include "ClientSurface.h"
+#include "PressKeeper.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace frostelle {
+namespace {
+
+    // Presses of one window, made ready for or not, keep their path in the room of the first
+    // after it: a later press that had to find fresh room would page it in while the user waits.
+    // The path is the same in every press all the same.
+    TEST(PressKeeperTest, PressesAfterTheFirstKeepItsRoom)
+    {
+        const WindowGeometry window { { 1454, 1160 }, { 1470, 1238 }, 130 };
+        for (const bool prepared : { true, false }) {
+            for (const int depth : { 3, 9 }) {
+                SCOPED_TRACE(testing::Message() << "prepared " << prepared << ", depth " << depth);
+                ClientSurface surface(Qt::lightGray, window);
+                PressKeeper keeper;
+                if (prepared)
+                    keeper.prepare(window, depth);
+                PressPicture press { window, depth, surface.color(), {}, {} };
+                keeper.press(press, surface.canvas(), [&surface] { return surface.picture(); });
+                const std::vector<PixelPoint> first = press.path;
+                const PixelPoint* room = press.path.data();
+                ASSERT_GT(first.size(), 1u);
+                for (int later = 0; later < 3; ++later) {
+                    keeper.press(
+                        press, surface.canvas(), [&surface] { return surface.picture(); });
+                    EXPECT_EQ(press.path.data(), room);
+                    EXPECT_EQ(press.path, first);
+                }
+            }
+        }
+    }
+
+} // namespace
+} // namespace frostelle
