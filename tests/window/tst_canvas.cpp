@@ -31,6 +31,8 @@ private slots:
     // The lines to neighbouring pixels that the canvas writes straight into its image.
     void neighbourStepsMatchThePaintersLines_data();
     void neighbourStepsMatchThePaintersLines();
+    void stepsOverAnEdgeMatchThePaintersLine_data();
+    void stepsOverAnEdgeMatchThePaintersLine();
     void deepPressMatchesThePaintersLines_data();
     void deepPressMatchesThePaintersLines();
 
@@ -253,6 +255,53 @@ void CanvasTest::neighbourStepsMatchThePaintersLines()
         }
     }
     QVERIFY(paints ? blackPixels(expected) > 200 : blackPixels(expected) == 0);
+    QCOMPARE(drawn, expected);
+}
+
+Q_DECLARE_METATYPE(QLine)
+
+void CanvasTest::stepsOverAnEdgeMatchThePaintersLine_data()
+{
+    QTest::addColumn<QRegion>("clip");
+    QTest::addColumn<QLine>("step");
+    const QRegion surface(0, 0, 64, 48), panelCut = surface - QRegion(0, 0, 9, 48);
+    const QRegion band(0, 5, 64, 38); // rows 5 to 42
+    // clang-format off
+    QTest::newRow("out of the right edge") << surface << QLine(63, 20, 64, 20);
+    QTest::newRow("out of the right edge, down") << surface << QLine(63, 20, 64, 21);
+    QTest::newRow("out of the bottom right corner") << surface << QLine(63, 47, 64, 48);
+    QTest::newRow("out of the bottom edge") << surface << QLine(20, 47, 20, 48);
+    QTest::newRow("out of the left edge") << surface << QLine(0, 20, -1, 20);
+    QTest::newRow("out of the left edge, up") << surface << QLine(0, 20, -1, 19);
+    QTest::newRow("out of the top edge") << surface << QLine(20, 0, 20, -1);
+    QTest::newRow("into the right edge") << surface << QLine(64, 30, 63, 30);
+    QTest::newRow("out of the clip, left") << panelCut << QLine(9, 20, 8, 20);
+    QTest::newRow("out of the clip, left and up") << panelCut << QLine(9, 20, 8, 19);
+    QTest::newRow("into the clip") << panelCut << QLine(8, 20, 9, 21);
+    QTest::newRow("out of the clip, up") << band << QLine(20, 5, 20, 4);
+    QTest::newRow("out of the clip, down") << band << QLine(20, 42, 21, 43);
+    // clang-format on
+}
+
+// One step across an edge of the surface or of the clip on a blank surface, where a pixel
+// written beside the edge, or into the row after it, shows.
+void CanvasTest::stepsOverAnEdgeMatchThePaintersLine()
+{
+    QFETCH(QRegion, clip);
+    QFETCH(QLine, step);
+    QImage drawn = blank(64, 48);
+    QImage expected = blank(64, 48);
+    {
+        TCanvas canvas(&drawn);
+        canvas.setClipRegion(clip);
+        canvas.MoveTo(step.x1(), step.y1());
+        canvas.LineTo(step.x2(), step.y2());
+        QPainter painter(&expected);
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setClipRegion(clip);
+        painter.drawLine(step);
+    }
+    QCOMPARE(blackPixels(expected), 1);
     QCOMPARE(drawn, expected);
 }
 
