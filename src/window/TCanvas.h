@@ -55,7 +55,9 @@ private:
     void flushLines();
     void plot(QPoint point)
     {
-        if (direct_.contains(point))
+        // QRect::contains is an out-of-line call into Qt, twice for every step.
+        if (point.x() >= direct_.left() && point.x() <= direct_.right()
+            && point.y() >= direct_.top() && point.y() <= direct_.bottom())
             reinterpret_cast<QRgb*>(bits_ + point.y() * stride_)[point.x()] = qRgb(0, 0, 0);
     }
 
