@@ -25,7 +25,7 @@ void TCanvas::setBrushColor(const QColor& color) { brush_ = color; }
 
 void TCanvas::MoveTo(std::int32_t x, std::int32_t y) { pen_ = QPoint(x, y); }
 
-void TCanvas::LineTo(std::int32_t x, std::int32_t y)
+void TCanvas::lineTo(std::int32_t x, std::int32_t y)
 {
     const QPoint end(x, y);
     if (surface_->isNull()) { // a client area of no height: nothing to paint on
@@ -34,11 +34,8 @@ void TCanvas::LineTo(std::int32_t x, std::int32_t y)
     }
     if (!painter_)
         painter();
-    const std::int64_t dx = std::int64_t { x } - pen_.x(), dy = std::int64_t { y } - pen_.y();
-    if (directLines_ && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
-        plot(pen_);
-        plot(end);
-        pen_ = end;
+    if (directLines_ && isStep(x, y)) {
+        step(end);
         return;
     }
     pending_.emplace_back(pen_, end);
@@ -79,6 +76,8 @@ void TCanvas::finish()
         return;
     flushLines();
     painter_.reset();
+    // The surface may be replaced or resized now: the next painting looks at it afresh.
+    directLines_ = false;
 }
 
 QPainter& TCanvas::painter()

@@ -43,7 +43,15 @@ public:
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
     void MoveTo(std::int32_t x, std::int32_t y);
-    void LineTo(std::int32_t x, std::int32_t y);
+    void LineTo(std::int32_t x, std::int32_t y)
+    {
+        // Inline for the steps to a neighbouring pixel, nearly every line of a deep press.
+        if (directLines_ && isStep(x, y)) {
+            step(QPoint(x, y));
+            return;
+        }
+        lineTo(x, y);
+    }
     void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 
     // Puts every pending line on the surface and lets go of it, so it can be read, copied or
@@ -53,6 +61,18 @@ public:
 private:
     QPainter& painter();
     void flushLines();
+    void lineTo(std::int32_t x, std::int32_t y);
+    bool isStep(std::int32_t x, std::int32_t y) const
+    {
+        const std::int64_t dx = std::int64_t { x } - pen_.x(), dy = std::int64_t { y } - pen_.y();
+        return dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
+    }
+    void step(QPoint end)
+    {
+        plot(pen_);
+        plot(end);
+        pen_ = end;
+    }
     void plot(QPoint point)
     {
         // QRect::contains is an out-of-line call into Qt, twice for every step.
@@ -69,8 +89,9 @@ private:
     QColor brush_ { Qt::white };
     QPoint pen_;
     std::vector<QLine> pending_;
-    // While painting: where lines to neighbouring pixels are written directly, or nothing when
-    // they cannot be (a clip of several rectangles, a surface of another pixel format).
+    // While painting (never once finished): where lines to neighbouring pixels are written
+    // directly, or nothing when they cannot be (a clip of several rectangles, a surface of
+    // another pixel format).
     bool directLines_ = false;
     QRect direct_;
     uchar* bits_ = nullptr;

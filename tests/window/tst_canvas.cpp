@@ -33,6 +33,7 @@ private slots:
     void neighbourStepsMatchThePaintersLines();
     void stepsOverAnEdgeMatchThePaintersLine_data();
     void stepsOverAnEdgeMatchThePaintersLine();
+    void stepsAfterFinishGoToTheNewSurface();
     void deepPressMatchesThePaintersLines_data();
     void deepPressMatchesThePaintersLines();
 
@@ -303,6 +304,25 @@ void CanvasTest::stepsOverAnEdgeMatchThePaintersLine()
     }
     QCOMPARE(blackPixels(expected), 1);
     QCOMPARE(drawn, expected);
+}
+
+// The form replaces its surface when the window is resized, between one press and the next:
+// the steps after that belong on the new one, not in the memory of the old.
+void CanvasTest::stepsAfterFinishGoToTheNewSurface()
+{
+    QImage surface = blank(16, 16);
+    TCanvas canvas(&surface);
+    canvas.setClipRegion(QRegion(0, 0, 64, 48));
+    canvas.MoveTo(2, 2);
+    canvas.LineTo(3, 3);
+    canvas.finish();
+    QCOMPARE(blackPixels(surface), 2);
+    surface = blank(64, 48);
+    canvas.MoveTo(40, 30);
+    canvas.LineTo(41, 30);
+    canvas.finish();
+    QCOMPARE(blackPixels(surface), 2);
+    QCOMPARE(surface.pixel(41, 30), qRgb(0, 0, 0));
 }
 
 namespace {
