@@ -13,16 +13,21 @@ e2e_begin "$1" "$2"
 saved=$e2e_work/saved
 mkdir "$saved"
 
+# The waits below are long and end as soon as their condition holds: under the address
+# sanitizer, beside other tests, Qt's file dialog can take many seconds to open the first time.
+save_dialog() { xdotool search --onlyvisible --name '^Bild speichern$' 2>/dev/null | head -n1; }
+has_save_dialog() { [ -n "$(save_dialog)" ]; }
+
+# The context menu: a window of the program's own beside the main one.
+menu_shown() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -qvx "$window"; }
+only_the_window_shown() { ! menu_shown; }
+
 # Waits for the save dialog, types the path into its name field (which has the focus and the
 # proposed name selected) and confirms with Enter.
 answer_save_dialog() { # path
-    local dialog= i
-    for i in $(seq 100); do
-        dialog=$(xdotool search --onlyvisible --name '^Bild speichern$' 2>/dev/null | head -n1 || true)
-        [ -n "$dialog" ] && break
-        sleep 0.1
-    done
-    [ -n "$dialog" ] || { fail "the save dialog did not open"; return 1; }
+    poll 60 has_save_dialog || { fail "the save dialog did not open"; return 1; }
+    local dialog
+    dialog=$(save_dialog)
     xdotool windowfocus --sync "$dialog" 2>/dev/null
     xdotool key --window "$dialog" ctrl+a
     xdotool type --window "$dialog" --delay 5 -- "$1"
@@ -33,11 +38,7 @@ answer_save_dialog() { # path
 }
 
 wait_for_file() {
-    local i
-    for i in $(seq 100); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
+    poll 30 test -s "$1" && return 0
     fail "$1 was not written"
     return 1
 }
@@ -88,8 +89,9 @@ entry_height=$(awk -v scale="${e2e_scale:-1}" 'BEGIN { printf "%d", 22 * scale }
 resize_window 640 500
 type_depth_and_press 6
 expect_press 6 "depth 6 at 640x500"
+poll 30 only_the_window_shown || fail "the save dialog is still open"
 xdotool mousemove --window "$window" 400 300 click 3
-sleep 0.3 # the menu maps itself
+poll 30 menu_shown || fail "the context menu did not open"
 xdotool mousemove --window "$window" 440 $((300 + entry_height / 2)) click 1
 answer_save_dialog "$saved/menu.svg"
 expect_file_like_trace "$saved/menu.svg" 6 "context menu"
@@ -97,12 +99,13 @@ expect_file_like_trace "$saved/menu.svg" 6 "context menu"
 # The Menu key opens the same menu; Down twice and Return choose its second entry, which copies
 # the picture as PNG.
 xdotool mousemove 1590 1190 # a pointer resting on the menu would choose the entry under it
+poll 30 only_the_window_shown || fail "the save dialog is still open"
 xdotool key --window "$window" Menu
-sleep 0.3
+poll 30 menu_shown || fail "the Menu key opened no menu"
 xdotool key Down Down Return
 xdotool keyup Return
 copied=
-for i in $(seq 50); do
+for i in $(seq 300); do
     xclip -selection clipboard -t image/png -o >"$saved/copied.png" 2>/dev/null && [ -s "$saved/copied.png" ] && { copied=yes; break; }
     sleep 0.1
 done
@@ -119,10 +122,8 @@ fi
 xdotool windowfocus --sync "$window"
 # The window is gone before the keys' release reaches it: xdotool's X error says only that.
 xdotool key --window "$window" ctrl+q 2>/dev/null
-for i in $(seq 50); do
-    alive || break
-    sleep 0.1
-done
+ended() { ! alive; }
+poll 30 ended
 if alive; then
     fail "Ctrl+Q did not end the program"
 else
