@@ -1,6 +1,7 @@
 #include "FrostellenUnit.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
+#include "WaylandFrames.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -50,6 +51,7 @@ void AccessibilityTest::init()
 
 void AccessibilityTest::cleanup()
 {
+    test::settleFrames(form_);
     delete form_;
     form_ = nullptr;
 }

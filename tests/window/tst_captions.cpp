@@ -1,5 +1,6 @@
 #include "FrostellenUnit.h"
 #include "TApplication.h"
+#include "WaylandFrames.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,7 +32,11 @@ void CaptionsTest::initTestCase()
     qInfo() << "scale" << form_->devicePixelRatio() << "font" << QFontInfo(form_->font()).family();
 }
 
-void CaptionsTest::cleanupTestCase() { delete form_; }
+void CaptionsTest::cleanupTestCase()
+{
+    test::settleFrames(form_);
+    delete form_;
+}
 
 void CaptionsTest::buttonCaptionClearsItsFrame()
 {

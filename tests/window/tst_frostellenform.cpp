@@ -3,6 +3,7 @@
 #include "PressPainting.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
+#include "WaylandFrames.h"
 #include "WhileOpen.h"
 
 #include <QAction>
@@ -111,6 +112,7 @@ void FrostellenFormTest::init()
 
 void FrostellenFormTest::cleanup()
 {
+    test::settleFrames(form_);
     delete form_;
     form_ = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "FrostellenUnit.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
+#include "WaylandFrames.h"
 
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
@@ -17,12 +18,9 @@ using namespace frostelle;
 
 namespace {
 
-// Qt 6.4's Wayland client may destroy a window's frame callback twice, and abort, when the
-// compositor answers the window's last frame just as the window goes (seen under the sanitizers'
-// load). A window of the test's own goes only once its frames have had time to be answered.
 void closeWhenSettled(std::unique_ptr<QWidget>& window)
 {
-    QTest::qWait(150);
+    test::settleFrames(window.get());
     window.reset();
 }
 
@@ -71,6 +69,7 @@ void KeyboardTest::init()
 
 void KeyboardTest::cleanup()
 {
+    test::settleFrames(form_);
     delete form_;
     form_ = nullptr;
     QLocale::setDefault(QLocale::c());

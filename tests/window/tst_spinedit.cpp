@@ -1,4 +1,5 @@
 #include "TSpinEdit.h"
+#include "WaylandFrames.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,6 +57,7 @@ void SpinEditTest::init()
 
 void SpinEditTest::cleanup()
 {
+    frostelle::test::settleFrames(window_);
     delete window_;
     QLocale::setDefault(QLocale::c());
 }
