@@ -29,9 +29,10 @@ expect_drawing 4 "3 set through the value interface, then the up arrow"
 click_control depth-editor
 xdotool key --window "$window" ctrl+a
 xdotool click 3
-sleep 0.5
+poll 30 popup_shown || fail "the depth field's context menu did not open"
 menu=$(check menu | paste -sd '|')
 xdotool key Escape
+poll 30 no_popup_shown || fail "Escape did not close the depth field's context menu"
 wanted="Ausschneiden|Kopieren|Löschen"
 [ "$menu" = "$wanted" ] || fail "the context menu reads \"$menu\", not \"$wanted\""
 

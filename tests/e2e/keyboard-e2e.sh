@@ -89,9 +89,9 @@ expect_drawing 10 "a click into the inactive window's field"
 # The pointer is still where the typing clicked, in the field.
 type_into_depth 2 5
 xdotool click 3
-sleep 0.5
+poll 30 popup_shown || fail "the depth field's context menu did not open"
 xdotool key Escape
-sleep 0.2
+poll 30 no_popup_shown || fail "Escape did not close the depth field's context menu"
 xdotool key --window "$window" BackSpace
 click_control draw
 expect_drawing 2 "25, context menu, Backspace"

@@ -18,10 +18,6 @@ mkdir "$saved"
 save_dialog() { xdotool search --onlyvisible --name '^Bild speichern$' 2>/dev/null | head -n1; }
 has_save_dialog() { [ -n "$(save_dialog)" ]; }
 
-# The context menu: a window of the program's own beside the main one.
-menu_shown() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -qvx "$window"; }
-only_the_window_shown() { ! menu_shown; }
-
 # Waits for the save dialog, types the path into its name field (which has the focus and the
 # proposed name selected) and confirms with Enter.
 answer_save_dialog() { # path
@@ -89,9 +85,9 @@ entry_height=$(awk -v scale="${e2e_scale:-1}" 'BEGIN { printf "%d", 22 * scale }
 resize_window 640 500
 type_depth_and_press 6
 expect_press 6 "depth 6 at 640x500"
-poll 30 only_the_window_shown || fail "the save dialog is still open"
+poll 30 no_popup_shown || fail "the save dialog is still open"
 xdotool mousemove --window "$window" 400 300 click 3
-poll 30 menu_shown || fail "the context menu did not open"
+poll 30 popup_shown || fail "the context menu did not open"
 xdotool mousemove --window "$window" 440 $((300 + entry_height / 2)) click 1
 answer_save_dialog "$saved/menu.svg"
 expect_file_like_trace "$saved/menu.svg" 6 "context menu"
@@ -99,9 +95,9 @@ expect_file_like_trace "$saved/menu.svg" 6 "context menu"
 # The Menu key opens the same menu; Down twice and Return choose its second entry, which copies
 # the picture as PNG.
 xdotool mousemove 1590 1190 # a pointer resting on the menu would choose the entry under it
-poll 30 only_the_window_shown || fail "the save dialog is still open"
+poll 30 no_popup_shown || fail "the save dialog is still open"
 xdotool key --window "$window" Menu
-poll 30 menu_shown || fail "the Menu key opened no menu"
+poll 30 popup_shown || fail "the Menu key opened no menu"
 xdotool key Down Down Return
 xdotool keyup Return
 copied=

@@ -139,6 +139,11 @@ e2e_end() {
 
 alive() { kill -0 "$program_pid" 2>/dev/null; }
 
+# A window of the program's own beside its main one: an open menu or dialog. A menu can take a
+# while to open under the address sanitizer beside other tests: wait for it, not for a time.
+popup_shown() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -qvx "$window"; }
+no_popup_shown() { ! popup_shown; }
+
 # The window on the screen as the X server has it: x y width height of the client window, frame
 # excluded.
 window_geometry() {
