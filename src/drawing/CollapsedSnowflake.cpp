@@ -418,6 +418,7 @@ namespace {
         std::int32_t binadeHigh = 0;
         double unit = 1; // an ulp of the binade: value == count * unit
         RangeTable* table = nullptr;
+        int biased = -1; // the exponent field whose table that is
     };
 
     // A subtree handed to a parallel walk: it stays in one binade on both axes, so its end is
@@ -468,8 +469,16 @@ namespace {
                 runBlock(index);
                 return;
             }
+            const int below = level - 1;
+            if (below == tree_.blockLevel() && below != partLevel_) {
+                // Most calls would be for these children: the last step is taken here.
+                for (const std::uint32_t child : tree_.children(index))
+                    if (!(emitted_ && trySkip(below, child)))
+                        runBlock(child);
+                return;
+            }
             for (const std::uint32_t child : tree_.children(index))
-                walk(level - 1, child);
+                walk(below, child);
         }
 
         float x() const { return axes_[0].value; }
@@ -566,6 +575,7 @@ namespace {
                 axis.low = axis.binadeLow = bits == 0 ? 0 : 1; // only +0 can stay where it is
                 axis.high = axis.binadeHigh = 0;
                 axis.table = &tables_.table(tree_, which, 0);
+                axis.biased = 0;
                 return;
             }
             const bool negative = (bits >> 31) != 0;
@@ -573,7 +583,10 @@ namespace {
             axis.count = negative ? -magnitude : magnitude;
             const int shift = biased - 150;
             axis.unit = powerOfTwo(shift);
-            axis.table = &tables_.table(tree_, which, biased);
+            if (biased != axis.biased) { // most places stay in their binade
+                axis.table = &tables_.table(tree_, which, biased);
+                axis.biased = biased;
+            }
             // The partial positions allowed in the binade: the lower edge excluded, the upper
             // edge allowed for a skip; a parallel walk stays short of it, in one binade.
             std::int32_t low = negative ? -ulpLimit : ulpLimit / 2 + 1;
