@@ -61,6 +61,7 @@ public:
 private:
     QPainter& painter();
     void flushLines();
+    void fill(const QRect& area);
     void lineTo(std::int32_t x, std::int32_t y);
     bool isStep(std::int32_t x, std::int32_t y) const
     {

@@ -25,6 +25,8 @@ private slots:
     void farLinesPaintWhereTheyCrossTheSurface();
     void farRectanglePaintsLikeANearOne_data();
     void farRectanglePaintsLikeANearOne();
+    void rectangleMatchesThePaintersFill_data();
+    void rectangleMatchesThePaintersFill();
     void collapsedPressPaintsTheSamePixels_data();
     void collapsedPressPaintsTheSamePixels();
 
@@ -176,6 +178,73 @@ void CanvasTest::farRectanglePaintsLikeANearOne()
     QCOMPARE(blackPixels(expected), outline);
     QCOMPARE(pixelsOf(expected, qRgb(255, 0, 0)), fill);
     QCOMPARE(paint(far), expected);
+}
+
+void CanvasTest::rectangleMatchesThePaintersFill_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QRegion>("clip");
+    QTest::addColumn<QRect>("corners"); // x1, y1, x2, y2 as left, top, right, bottom
+    QTest::addColumn<QColor>("brush");
+    // 67 pixels a row: rows start at every alignment, so each row has its own first and last
+    // pixels around the four-pixel stores.
+    const QRegion surface(0, 0, 67, 23), panelCut = surface - QRegion(0, 0, 9, 23);
+    const QRegion band(3, 5, 61, 14), sliver(7, 2, 3, 19);
+    const auto corners = [](int x1, int y1, int x2, int y2) {
+        QRect rect;
+        rect.setCoords(x1, y1, x2, y2);
+        return rect;
+    };
+    const QColor face(212, 208, 200), translucent(255, 0, 0, 128);
+    constexpr auto rgb32 = QImage::Format_RGB32, premultiplied = QImage::Format_ARGB32_Premultiplied;
+    // clang-format off
+    QTest::newRow("the whole client area") << rgb32 << surface << corners(0, 0, 67, 23) << face;
+    QTest::newRow("beside a panel") << rgb32 << panelCut << corners(0, 0, 67, 23) << face;
+    QTest::newRow("beyond every edge") << rgb32 << panelCut << corners(-5, -7, 90, 40) << face;
+    QTest::newRow("inside, odd sizes") << rgb32 << surface << corners(5, 3, 62, 20) << face;
+    QTest::newRow("cut by a band") << rgb32 << band << corners(1, 1, 66, 22) << face;
+    QTest::newRow("three pixels wide") << rgb32 << sliver << corners(0, 0, 67, 23) << face;
+    QTest::newRow("one pixel wide") << rgb32 << surface << corners(30, 4, 31, 18) << face;
+    QTest::newRow("corners swapped") << rgb32 << panelCut << corners(60, 20, 4, 2) << face;
+    QTest::newRow("premultiplied surface") << premultiplied << panelCut << corners(0, 0, 67, 23) << face;
+    QTest::newRow("translucent brush") << rgb32 << panelCut << corners(0, 0, 67, 23) << translucent;
+    QTest::newRow("clip of two rectangles") << rgb32 << (band | sliver) << corners(0, 0, 67, 23) << face;
+    // clang-format on
+}
+
+// The canvas's Rectangle against the painter's own fill and outline, on a surface whose pixels
+// all differ from the brush, so that a pixel filled outside the clip or missed inside shows.
+void CanvasTest::rectangleMatchesThePaintersFill()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QRegion, clip);
+    QFETCH(QRect, corners);
+    QFETCH(QColor, brush);
+    QImage drawn(67, 23, format);
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            drawn.setPixel(x, y, qRgb(x * 3, y * 11, 90));
+    const QImage before = drawn;
+    QImage expected = drawn;
+    {
+        TCanvas canvas(&drawn);
+        canvas.setClipRegion(clip);
+        canvas.setBrushColor(brush);
+        canvas.Rectangle(corners.left(), corners.top(), corners.right(), corners.bottom());
+        QPainter painter(&expected);
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setClipRegion(clip);
+        const QRect area = QRect(QPoint(corners.left(), corners.top()),
+            QPoint(corners.right() - 1, corners.bottom() - 1))
+                               .normalized();
+        painter.fillRect(area, brush);
+        painter.drawLine(area.topLeft(), area.topRight());
+        painter.drawLine(area.bottomLeft(), area.bottomRight());
+        painter.drawLine(area.topLeft(), area.bottomLeft());
+        painter.drawLine(area.topRight(), area.bottomRight());
+    }
+    QVERIFY(expected != before);
+    QCOMPARE(drawn, expected);
 }
 
 void CanvasTest::collapsedPressPaintsTheSamePixels_data()
