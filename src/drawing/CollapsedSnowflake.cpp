@@ -51,6 +51,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -62,6 +63,7 @@ namespace {
     // Subtrees of this many levels that cannot be skipped are walked from a flat list of their
     // leaf steps.
     constexpr int blockLevels = 2;
+    constexpr std::size_t fullBlock = std::size_t { 1 } << (2 * blockLevels); // leaves
 
     // The effect of a subtree on one coordinate within one binade, in ulps of that binade: the sum
     // of its rounded steps and the lowest and highest partial sum.
@@ -421,22 +423,49 @@ namespace {
         int biased = -1; // the exponent field whose table that is
     };
 
+    // The points a walk keeps, in room that only grows: a block writes the points of all its
+    // leaves straight after the kept ones and keeps as many of them as differ.
+    class PointList {
+    public:
+        void clear() { size_ = 0; }
+        bool empty() const { return size_ == 0; }
+        PixelPoint back() const { return storage_[size_ - 1]; }
+        void push_back(PixelPoint point)
+        {
+            *room(1) = point;
+            ++size_;
+        }
+        // Room for count more points; keep(n) then keeps the first n written there.
+        PixelPoint* room(std::size_t count)
+        {
+            if (storage_.size() - size_ < count)
+                storage_.resize(std::max(2 * storage_.size(), size_ + count));
+            return storage_.data() + size_;
+        }
+        void keep(std::size_t count) { size_ += count; }
+        std::span<const PixelPoint> view() const { return { storage_.data(), size_ }; }
+
+    private:
+        std::vector<PixelPoint> storage_;
+        std::size_t size_ = 0;
+    };
+
     // A subtree handed to a parallel walk: it stays in one binade on both axes, so its end is
     // known from the ulp sums, and its points go to their own list, joined in order afterwards.
     struct Part {
-        std::vector<PixelPoint> before; // the points the dividing walk kept since the last part
+        PointList before; // the points the dividing walk kept since the last part
         std::uint32_t index = 0;
         int level = 0;
         float x = 0;
         float y = 0;
         bool first = false; // its first point is the drawing's first: always kept
-        std::vector<PixelPoint> points;
+        PointList points;
         std::atomic<bool> done { false };
     };
 
     class CollapsedWalk {
     public:
-        CollapsedWalk(const KochTree& tree, RangeTables& tables, std::vector<PixelPoint>* points,
+        CollapsedWalk(const KochTree& tree, RangeTables& tables, PointList* points,
             float x, float y, bool first)
             : tree_(tree)
             , tables_(tables)
@@ -548,16 +577,39 @@ namespace {
             const TVector* leaves = tree_.blockLeaves(index);
             const std::size_t count = tree_.blockSize();
             float x = axes_[0].value, y = axes_[1].value;
-            for (std::size_t i = 0; i < count; ++i) {
-                x += leaves[i].X;
-                y += leaves[i].Y;
-                const std::int32_t px = RoundToPixel(x), py = RoundToPixel(y);
-                if (px != lastX_ || py != lastY_ || !emitted_) {
-                    lastX_ = px;
-                    lastY_ = py;
-                    emitted_ = true;
-                    points_->push_back({ px, py });
+            if (!emitted_ || count != fullBlock) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    x += leaves[i].X;
+                    y += leaves[i].Y;
+                    const std::int32_t px = RoundToPixel(x), py = RoundToPixel(y);
+                    if (px != lastX_ || py != lastY_ || !emitted_) {
+                        lastX_ = px;
+                        lastY_ = py;
+                        emitted_ = true;
+                        points_->push_back({ px, py });
+                    }
                 }
+            } else {
+                // Without a branch per leaf, which goes the other way at every new pixel: each
+                // leaf's point is written after the kept ones and is kept when it differs from
+                // the one before. A point that does not differ equals the last, so the last is
+                // always the leaf's own.
+                PixelPoint* const out = points_->room(fullBlock);
+                std::size_t added = 0;
+                std::int32_t lastX = lastX_, lastY = lastY_;
+#pragma GCC unroll 16
+                for (std::size_t i = 0; i < fullBlock; ++i) {
+                    x += leaves[i].X;
+                    y += leaves[i].Y;
+                    const std::int32_t px = RoundToPixel(x), py = RoundToPixel(y);
+                    out[added] = { px, py };
+                    added += static_cast<std::size_t>((px != lastX) | (py != lastY));
+                    lastX = px;
+                    lastY = py;
+                }
+                points_->keep(added);
+                lastX_ = lastX;
+                lastY_ = lastY;
             }
             place(axes_[0], 0, x, lastX_);
             place(axes_[1], 1, y, lastY_);
@@ -612,7 +664,7 @@ namespace {
 
         const KochTree& tree_;
         RangeTables& tables_;
-        std::vector<PixelPoint>* points_;
+        PointList* points_;
         std::array<Axis, 2> axes_;
         std::int32_t lastX_ = 0;
         std::int32_t lastY_ = 0;
@@ -830,7 +882,7 @@ namespace {
         RangeTables tables;
         PartWalkers walkers;
         std::unique_ptr<Part[]> parts; // one more than can be handed on: the points after the last
-        std::vector<PixelPoint> points; // of a press walked on this thread alone
+        PointList points; // of a press walked on this thread alone
         std::function<void()> work;
         std::thread preparing; // the walk of PrepareSidesCollapsed, joined before the next
 
@@ -916,7 +968,7 @@ namespace {
 
     // A canvas for the recursion that keeps the LineTo points the collapsed walk would hand on.
     struct KeptPoints {
-        std::vector<PixelPoint>& points;
+        PointList& points;
 
         void Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { }
         void MoveTo(std::int32_t, std::int32_t) { }
@@ -992,9 +1044,9 @@ namespace {
     // Hands on the points of the walk in order; its end is in endX, endY.
     void finishWalk(Press& p, PointSink sink)
     {
-        auto deliver = [&](const std::vector<PixelPoint>& points) {
+        auto deliver = [&](const PointList& points) {
             if (!points.empty() && sink.receive)
-                sink.receive(sink.context, std::span(points.data(), points.size()));
+                sink.receive(sink.context, points.view());
         };
         if (!p.parallel) {
             deliver(p.points);
