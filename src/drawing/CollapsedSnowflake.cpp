@@ -37,6 +37,7 @@
 #include "CollapsedSnowflake.h"
 #include "FixedWindow.h"
 
+#include <immintrin.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -327,29 +328,44 @@ namespace {
             if (!(std::fabs(whole.X) < largestRange && std::fabs(whole.Y) < largestRange))
                 return unusable;
             if (level == tree.blockLevel())
-                return blockRange(tree.blockLeaves(index), level);
+                return blockRange(tree.blockLeaves(index), tree.blockSize());
             const auto& children = tree.children(index);
             return join([&](std::size_t i) { return range(tree, children[i], level - 1); });
         }
 
-        // The range of a block node, or of a subtree of the given level within one, from its leaf
-        // steps, joined four subtrees a level as the tree has them: the range an entry of its own
-        // would hold. Each of these subtrees is shorter than the block node, within largestRange.
-        UlpRange blockRange(const TVector* leaves, int level) const
+        // The range of a block node from its leaf steps, one after another: the partial sums of
+        // its subtrees are among those of the block, so this is what joining them would give.
+        // At most 16 leaves under 2^24 ulps each: the sums stay far inside 32 bits.
+        UlpRange blockRange(const TVector* leaves, std::size_t count) const
         {
-            if (level == 0) {
-                const float step = axis_ == 0 ? leaves->X : leaves->Y;
-                if (biased_ == 0)
-                    return step == 0 ? UlpRange { 0, 0, 0 } : unusable;
-                // The step in ulps of the binade: exact, a float times a power of two.
-                const double ulps = double(step) * scale_;
-                if (!(std::fabs(ulps) < ulpLimit) || ulps - std::floor(ulps) == 0.5)
-                    return unusable;
-                const auto rounded = static_cast<std::int32_t>(std::nearbyint(ulps));
-                return { rounded, rounded, rounded };
+            std::int32_t sum = 0, low = ulpLimit, high = -ulpLimit;
+            for (std::size_t i = 0; i < count; ++i) {
+                const float step = axis_ == 0 ? leaves[i].X : leaves[i].Y;
+                std::int32_t rounded = 0;
+                if (biased_ == 0) {
+                    if (step != 0)
+                        return unusable;
+                } else {
+                    // The step in ulps of the binade: exact, a float times a power of two.
+                    const double ulps = double(step) * scale_;
+                    if (!(std::fabs(ulps) < ulpLimit))
+                        return unusable;
+                    // Halfway between two counts when twice it is odd (exact, under 2^25).
+                    const double twice = 2 * ulps;
+                    const auto whole = static_cast<std::int64_t>(twice);
+                    if (static_cast<double>(whole) == twice && whole % 2 != 0)
+                        return unusable;
+                    // To the nearest count in the processor's conversion: nearbyint would be a
+                    // call into the C library for every leaf of every table.
+                    rounded = _mm_cvtsd_si32(_mm_set_sd(ulps));
+                }
+                sum += rounded;
+                low = std::min(low, sum);
+                high = std::max(high, sum);
             }
-            const std::size_t quarter = std::size_t { 1 } << (2 * (level - 1));
-            return join([&](std::size_t i) { return blockRange(leaves + i * quarter, level - 1); });
+            if (low <= -ulpLimit || high >= ulpLimit)
+                return unusable;
+            return { sum, low, high };
         }
 
         // A subtree's range from those of its four children, part(0) to part(3), each asked for
