@@ -25,7 +25,8 @@ namespace frostelle {
 // A line to a neighbouring pixel (or to the pen's own) covers exactly its two ends, so where the
 // clip is one rectangle on a 32-bit surface such lines are written straight into the image and
 // only the longer ones go through the painter: the same pixels at a fraction of the cost when a
-// drawing is made of tens of thousands of one-pixel steps.
+// drawing is made of tens of thousands of one-pixel steps. There, too, an opaque Rectangle's fill
+// is written straight into the image.
 class TCanvas {
 public:
     explicit TCanvas(QImage* surface);
