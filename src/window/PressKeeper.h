@@ -56,9 +56,10 @@ public:
         press.client = picture();
     }
 
-    // About as many points as such a press keeps, a little more: one per LineTo while the lines
-    // are longer than a pixel, else some 1.2 per pixel of the curve's length (3 sides times
-    // (4/3)^depth of the side length); the MoveTo point besides.
+    // At least as many points as such a press keeps: one per LineTo while the lines are longer
+    // than a pixel, else 1.1 to 1.65 per pixel of the curve's length (3 sides times (4/3)^depth
+    // of the side length), more in smaller windows; the MoveTo point besides. Short of that, the
+    // path would move to fresh room during the press (1.2 ms of a 2.5 ms press at scale 2).
     static std::size_t expectedPoints(const WindowGeometry& window, int depth)
     {
         const auto width = static_cast<std::uint32_t>(window.client.width)
@@ -70,7 +71,7 @@ public:
             lines *= 4;
             length *= 4.0 / 3;
         }
-        return static_cast<std::size_t>(std::min(lines, 1.3 * length + 16)) + 1;
+        return static_cast<std::size_t>(std::min(lines, 1.7 * length + 16)) + 1;
     }
 
 private:

@@ -36,5 +36,30 @@ namespace {
         }
     }
 
+    // The room made ready holds the whole path of a deep press, in the default window, at scale 2
+    // and in the windows whose paths are longest for their size: a path that outgrew it would be
+    // moved to fresh room, twice as large, during the first press.
+    TEST(PressKeeperTest, APreparedPressFindsRoomForItsWholePath)
+    {
+        const WindowGeometry windows[] = {
+            {},
+            { { 1454, 1160 }, { 1470, 1238 }, 130 },
+            { { 1920, 1080 }, { 1928, 1119 }, 65 },
+            { { 300, 800 }, { 308, 839 }, 65 },
+            { { 450, 380 }, { 458, 419 }, 65 },
+            { { 350, 350 }, { 358, 389 }, 65 },
+        };
+        for (const WindowGeometry& window : windows) {
+            SCOPED_TRACE(testing::Message() << window.client.width << "x" << window.client.height);
+            ClientSurface surface(Qt::lightGray, window);
+            PressKeeper keeper;
+            keeper.prepare(window, 12);
+            PressPicture press { window, 12, surface.color(), {}, {} };
+            keeper.press(press, surface.canvas(), [&surface] { return surface.picture(); });
+            EXPECT_EQ(press.path.capacity(), PressKeeper::expectedPoints(window, 12));
+            EXPECT_GT(press.path.size(), press.path.capacity() / 2);
+        }
+    }
+
 } // namespace
 } // namespace frostelle
