@@ -26,7 +26,7 @@ namespace frostelle {
 // clip is one rectangle on a 32-bit surface such lines are written straight into the image and
 // only the longer ones go through the painter: the same pixels at a fraction of the cost when a
 // drawing is made of tens of thousands of one-pixel steps. There, too, an opaque Rectangle's fill
-// is written straight into the image.
+// of a very large area is written straight into the image.
 class TCanvas {
 public:
     explicit TCanvas(QImage* surface);
@@ -84,6 +84,8 @@ private:
     }
 
     static constexpr std::size_t batchSize = 4096;
+    // Pixels from which an opaque fill is stored past the caches (16 MB, more than they hold).
+    static constexpr qsizetype streamedFill = qsizetype { 1 } << 22;
 
     QImage* surface_;
     std::optional<QPainter> painter_;

@@ -56,6 +56,8 @@ private:
     }
     static int blackPixels(const QImage& image) { return pixelsOf(image, qRgb(0, 0, 0)); }
 
+    static constexpr int fillWidth = 2101;
+    static constexpr int fillHeight = 2100;
     static constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
     static constexpr auto highest = std::numeric_limits<std::int32_t>::max();
 };
@@ -186,10 +188,12 @@ void CanvasTest::rectangleMatchesThePaintersFill_data()
     QTest::addColumn<QRegion>("clip");
     QTest::addColumn<QRect>("corners"); // x1, y1, x2, y2 as left, top, right, bottom
     QTest::addColumn<QColor>("brush");
-    // 67 pixels a row: rows start at every alignment, so each row has its own first and last
-    // pixels around the four-pixel stores.
-    const QRegion surface(0, 0, 67, 23), panelCut = surface - QRegion(0, 0, 9, 23);
-    const QRegion band(3, 5, 61, 14), sliver(7, 2, 3, 19);
+    // Large enough for the canvas to write the fill itself (over four million pixels), and 2101
+    // pixels a row: rows start at every alignment, so each row has its own first and last pixels
+    // around the four-pixel stores.
+    const QRegion surface(0, 0, fillWidth, fillHeight);
+    const QRegion panelCut = surface - QRegion(0, 0, 9, fillHeight);
+    const QRegion band(3, 5, 2061, 2086), sliver(7, 2, 3, 2000);
     const auto corners = [](int x1, int y1, int x2, int y2) {
         QRect rect;
         rect.setCoords(x1, y1, x2, y2);
@@ -198,17 +202,18 @@ void CanvasTest::rectangleMatchesThePaintersFill_data()
     const QColor face(212, 208, 200), translucent(255, 0, 0, 128);
     constexpr auto rgb32 = QImage::Format_RGB32, premultiplied = QImage::Format_ARGB32_Premultiplied;
     // clang-format off
-    QTest::newRow("the whole client area") << rgb32 << surface << corners(0, 0, 67, 23) << face;
-    QTest::newRow("beside a panel") << rgb32 << panelCut << corners(0, 0, 67, 23) << face;
-    QTest::newRow("beyond every edge") << rgb32 << panelCut << corners(-5, -7, 90, 40) << face;
-    QTest::newRow("inside, odd sizes") << rgb32 << surface << corners(5, 3, 62, 20) << face;
-    QTest::newRow("cut by a band") << rgb32 << band << corners(1, 1, 66, 22) << face;
-    QTest::newRow("three pixels wide") << rgb32 << sliver << corners(0, 0, 67, 23) << face;
-    QTest::newRow("one pixel wide") << rgb32 << surface << corners(30, 4, 31, 18) << face;
-    QTest::newRow("corners swapped") << rgb32 << panelCut << corners(60, 20, 4, 2) << face;
-    QTest::newRow("premultiplied surface") << premultiplied << panelCut << corners(0, 0, 67, 23) << face;
-    QTest::newRow("translucent brush") << rgb32 << panelCut << corners(0, 0, 67, 23) << translucent;
-    QTest::newRow("clip of two rectangles") << rgb32 << (band | sliver) << corners(0, 0, 67, 23) << face;
+    QTest::newRow("the whole client area") << rgb32 << surface << corners(0, 0, 2101, 2100) << face;
+    QTest::newRow("beside a panel") << rgb32 << panelCut << corners(0, 0, 2101, 2100) << face;
+    QTest::newRow("beyond every edge") << rgb32 << panelCut << corners(-5, -7, 2190, 2140) << face;
+    QTest::newRow("inside, odd sizes") << rgb32 << surface << corners(5, 3, 2096, 2097) << face;
+    QTest::newRow("cut by a band") << rgb32 << band << corners(1, 1, 2100, 2099) << face;
+    QTest::newRow("corners swapped") << rgb32 << panelCut << corners(2098, 2099, 4, 2) << face;
+    QTest::newRow("premultiplied surface") << premultiplied << panelCut << corners(0, 0, 2101, 2100) << face;
+    // Drawn through the painter: too few pixels, a brush to blend, a clip of two rectangles.
+    QTest::newRow("three pixels wide") << rgb32 << sliver << corners(0, 0, 2101, 2100) << face;
+    QTest::newRow("one pixel wide") << rgb32 << surface << corners(30, 4, 31, 1800) << face;
+    QTest::newRow("translucent brush") << rgb32 << panelCut << corners(0, 0, 2101, 2100) << translucent;
+    QTest::newRow("clip of two rectangles") << rgb32 << (band | sliver) << corners(0, 0, 2101, 2100) << face;
     // clang-format on
 }
 
@@ -220,10 +225,12 @@ void CanvasTest::rectangleMatchesThePaintersFill()
     QFETCH(QRegion, clip);
     QFETCH(QRect, corners);
     QFETCH(QColor, brush);
-    QImage drawn(67, 23, format);
-    for (int y = 0; y < drawn.height(); ++y)
+    QImage drawn(fillWidth, fillHeight, format);
+    for (int y = 0; y < drawn.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(drawn.scanLine(y));
         for (int x = 0; x < drawn.width(); ++x)
-            drawn.setPixel(x, y, qRgb(x * 3, y * 11, 90));
+            row[x] = qRgb(x % 199, y % 211, 90);
+    }
     const QImage before = drawn;
     QImage expected = drawn;
     {
