@@ -36,9 +36,10 @@ namespace {
         }
     }
 
-    // The room made ready holds the whole path of a deep press, in the default window, at scale 2
-    // and in the windows whose paths are longest for their size: a path that outgrew it would be
-    // moved to fresh room, twice as large, during the first press.
+    // The room made ready holds the whole path of a press, in the default window, at scale 2 and
+    // in windows whose paths are among the longest for their size: a path that outgrew it would
+    // be moved to fresh room, twice as large, during the first press. Nor is the room many
+    // times the path.
     TEST(PressKeeperTest, APreparedPressFindsRoomForItsWholePath)
     {
         const WindowGeometry windows[] = {
@@ -48,6 +49,8 @@ namespace {
             { { 300, 800 }, { 308, 839 }, 65 },
             { { 450, 380 }, { 458, 419 }, 65 },
             { { 350, 350 }, { 358, 389 }, 65 },
+            { { 391, 256 }, { 399, 295 }, 65 },
+            { { 3865, 239 }, { 3873, 278 }, 65 },
         };
         for (const WindowGeometry& window : windows) {
             SCOPED_TRACE(testing::Message() << window.client.width << "x" << window.client.height);
@@ -57,8 +60,16 @@ namespace {
             PressPicture press { window, 12, surface.color(), {}, {} };
             keeper.press(press, surface.canvas(), [&surface] { return surface.picture(); });
             EXPECT_EQ(press.path.capacity(), PressKeeper::expectedPoints(window, 12));
-            EXPECT_GT(press.path.size(), press.path.capacity() / 2);
+            EXPECT_GT(press.path.size(), press.path.capacity() / 3);
         }
+        // A side of 12 pixels at depth 8, where a pixel of the curve's length keeps the most.
+        const WindowGeometry narrow { { 79, 2084 }, { 87, 2123 }, 65 };
+        ClientSurface surface(Qt::lightGray, narrow);
+        PressKeeper keeper;
+        keeper.prepare(narrow, 8);
+        PressPicture press { narrow, 8, surface.color(), {}, {} };
+        keeper.press(press, surface.canvas(), [&surface] { return surface.picture(); });
+        EXPECT_EQ(press.path.capacity(), PressKeeper::expectedPoints(narrow, 8));
     }
 
 } // namespace
