@@ -36,8 +36,9 @@
 
 #include "CollapsedSnowflake.h"
 #include "FixedWindow.h"
+#include "PixelRounding.h"
+#include "PointList.h"
 
-#include <immintrin.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -52,7 +53,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -333,9 +333,9 @@ namespace {
             return join([&](std::size_t i) { return range(tree, children[i], level - 1); });
         }
 
-        // The range of a block node from its leaf steps, one after another: the partial sums of
-        // its subtrees are among those of the block, so this is what joining them would give.
-        // At most 16 leaves under 2^24 ulps each: the sums stay far inside 32 bits.
+        // The range of a block node from its leaf steps, one after another: the same partial
+        // sums as joining its subtrees' ranges, of which only the block's own must stay within
+        // the binade. At most 16 leaves under 2^24 ulps each: the sums stay far inside 32 bits.
         UlpRange blockRange(const TVector* leaves, std::size_t count) const
         {
             std::int32_t sum = 0, low = ulpLimit, high = -ulpLimit;
@@ -355,9 +355,7 @@ namespace {
                     const auto whole = static_cast<std::int64_t>(twice);
                     if (static_cast<double>(whole) == twice && whole % 2 != 0)
                         return unusable;
-                    // To the nearest count in the processor's conversion: nearbyint would be a
-                    // call into the C library for every leaf of every table.
-                    rounded = _mm_cvtsd_si32(_mm_set_sd(ulps));
+                    rounded = RoundToNearest(ulps);
                 }
                 sum += rounded;
                 low = std::min(low, sum);
@@ -437,33 +435,6 @@ namespace {
         double unit = 1; // an ulp of the binade: value == count * unit
         RangeTable* table = nullptr;
         int biased = -1; // the exponent field whose table that is
-    };
-
-    // The points a walk keeps, in room that only grows: a block writes the points of all its
-    // leaves straight after the kept ones and keeps as many of them as differ.
-    class PointList {
-    public:
-        void clear() { size_ = 0; }
-        bool empty() const { return size_ == 0; }
-        PixelPoint back() const { return storage_[size_ - 1]; }
-        void push_back(PixelPoint point)
-        {
-            *room(1) = point;
-            ++size_;
-        }
-        // Room for count more points; keep(n) then keeps the first n written there.
-        PixelPoint* room(std::size_t count)
-        {
-            if (storage_.size() - size_ < count)
-                storage_.resize(std::max(2 * storage_.size(), size_ + count));
-            return storage_.data() + size_;
-        }
-        void keep(std::size_t count) { size_ += count; }
-        std::span<const PixelPoint> view() const { return { storage_.data(), size_ }; }
-
-    private:
-        std::vector<PixelPoint> storage_;
-        std::size_t size_ = 0;
     };
 
     // A subtree handed to a parallel walk: it stays in one binade on both axes, so its end is

@@ -1,18 +1,12 @@
 #pragma once
 
+#include "PixelPoint.h"
 #include "Snowflake.h"
 
 #include <cstdint>
 #include <span>
 
 namespace frostelle {
-
-struct PixelPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-
-    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
-};
 
 // Receives the points of the LineTo calls that are kept, a batch at a time.
 struct PointSink {

@@ -188,12 +188,14 @@ void CanvasTest::rectangleMatchesThePaintersFill_data()
     QTest::addColumn<QRegion>("clip");
     QTest::addColumn<QRect>("corners"); // x1, y1, x2, y2 as left, top, right, bottom
     QTest::addColumn<QColor>("brush");
-    // Large enough for the canvas to write the fill itself (over four million pixels), and 2101
-    // pixels a row: rows start at every alignment, so each row has its own first and last pixels
-    // around the four-pixel stores.
+    // Large enough for the canvas to write the fill itself, the band (the smallest clip of those
+    // rows) too, and 2101 pixels a row: rows start at every alignment, so each row has its own
+    // first and last pixels around the four-pixel stores.
+    constexpr QRect bandArea(3, 5, 2061, 2086);
+    static_assert(qsizetype { bandArea.width() } * bandArea.height() >= TCanvas::streamedFill);
     const QRegion surface(0, 0, fillWidth, fillHeight);
     const QRegion panelCut = surface - QRegion(0, 0, 9, fillHeight);
-    const QRegion band(3, 5, 2061, 2086), sliver(7, 2, 3, 2000);
+    const QRegion band(bandArea), sliver(7, 2, 3, 2000);
     const auto corners = [](int x1, int y1, int x2, int y2) {
         QRect rect;
         rect.setCoords(x1, y1, x2, y2);
@@ -209,7 +211,8 @@ void CanvasTest::rectangleMatchesThePaintersFill_data()
     QTest::newRow("cut by a band") << rgb32 << band << corners(1, 1, 2100, 2099) << face;
     QTest::newRow("corners swapped") << rgb32 << panelCut << corners(2098, 2099, 4, 2) << face;
     QTest::newRow("premultiplied surface") << premultiplied << panelCut << corners(0, 0, 2101, 2100) << face;
-    // Drawn through the painter: too few pixels, a brush to blend, a clip of two rectangles.
+    // Left to the painter (too few pixels, a brush to blend, a clip of two rectangles): the same
+    // pixels on the canvas's other way.
     QTest::newRow("three pixels wide") << rgb32 << sliver << corners(0, 0, 2101, 2100) << face;
     QTest::newRow("one pixel wide") << rgb32 << surface << corners(30, 4, 31, 1800) << face;
     QTest::newRow("translucent brush") << rgb32 << panelCut << corners(0, 0, 2101, 2100) << translucent;
