@@ -42,34 +42,33 @@ namespace {
     // times the path.
     TEST(PressKeeperTest, APreparedPressFindsRoomForItsWholePath)
     {
-        const WindowGeometry windows[] = {
-            {},
-            { { 1454, 1160 }, { 1470, 1238 }, 130 },
-            { { 1920, 1080 }, { 1928, 1119 }, 65 },
-            { { 300, 800 }, { 308, 839 }, 65 },
-            { { 450, 380 }, { 458, 419 }, 65 },
-            { { 350, 350 }, { 358, 389 }, 65 },
-            { { 391, 256 }, { 399, 295 }, 65 },
-            { { 3865, 239 }, { 3873, 278 }, 65 },
+        struct Case {
+            WindowGeometry window;
+            int depth;
         };
-        for (const WindowGeometry& window : windows) {
-            SCOPED_TRACE(testing::Message() << window.client.width << "x" << window.client.height);
+        const Case cases[] = {
+            { {}, 12 },
+            { { { 1454, 1160 }, { 1470, 1238 }, 130 }, 12 },
+            { { { 1920, 1080 }, { 1928, 1119 }, 65 }, 12 },
+            { { { 300, 800 }, { 308, 839 }, 65 }, 12 },
+            { { { 450, 380 }, { 458, 419 }, 65 }, 12 },
+            { { { 350, 350 }, { 358, 389 }, 65 }, 12 },
+            { { { 391, 256 }, { 399, 295 }, 65 }, 12 },
+            { { { 3865, 239 }, { 3873, 278 }, 65 }, 12 },
+            // A side of 12 pixels, where a pixel of the curve's length keeps the most points.
+            { { { 79, 2084 }, { 87, 2123 }, 65 }, 8 },
+        };
+        for (const auto& [window, depth] : cases) {
+            SCOPED_TRACE(testing::Message() << window.client.width << "x" << window.client.height
+                                            << ", depth " << depth);
             ClientSurface surface(Qt::lightGray, window);
             PressKeeper keeper;
-            keeper.prepare(window, 12);
-            PressPicture press { window, 12, surface.color(), {}, {} };
+            keeper.prepare(window, depth);
+            PressPicture press { window, depth, surface.color(), {}, {} };
             keeper.press(press, surface.canvas(), [&surface] { return surface.picture(); });
-            EXPECT_EQ(press.path.capacity(), PressKeeper::expectedPoints(window, 12));
+            EXPECT_EQ(press.path.capacity(), PressKeeper::expectedPoints(window, depth));
             EXPECT_GT(press.path.size(), press.path.capacity() / 3);
         }
-        // A side of 12 pixels at depth 8, where a pixel of the curve's length keeps the most.
-        const WindowGeometry narrow { { 79, 2084 }, { 87, 2123 }, 65 };
-        ClientSurface surface(Qt::lightGray, narrow);
-        PressKeeper keeper;
-        keeper.prepare(narrow, 8);
-        PressPicture press { narrow, 8, surface.color(), {}, {} };
-        keeper.press(press, surface.canvas(), [&surface] { return surface.picture(); });
-        EXPECT_EQ(press.path.capacity(), PressKeeper::expectedPoints(narrow, 8));
     }
 
 } // namespace
