@@ -183,8 +183,19 @@ void TForm::adoptFrame()
     };
     resize(clientLength(toDevice(outer_.width()), frame_.left() + frame_.right()),
         clientLength(toDevice(outer_.height()), frame_.top() + frame_.bottom()));
-    if (QWindow* window = windowHandle())
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    if (x11::available()) {
+        // The client's place from our own reading of the frame: Qt may not have read the
+        // manager's frame yet when the window is first moved into it, and would then put the
+        // client where the frame's corner belongs (seen under openbox and load: the frame 1 and
+        // 20 pixels up and left of its place).
+        window->setPosition(outer_.left() + qRound(frame_.left() / ratio),
+            outer_.top() + qRound(frame_.top() / ratio));
+    } else {
         window->setFramePosition(outer_.topLeft());
+    }
 }
 
 QSize TForm::deviceSize() const
