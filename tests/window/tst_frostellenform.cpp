@@ -1,6 +1,7 @@
 #include "FrostellenUnit.h"
 #include "PictureMenu.h"
 #include "PressPainting.h"
+#include "QTestTry.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
 #include "WaylandFrames.h"
@@ -13,7 +14,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTest>
 #include <QTimer>
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 #include "FrostellenUnit.h"
+#include "QTestTry.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
 #include "WaylandFrames.h"
@@ -9,7 +10,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTranslator>
 
 #include <memory>

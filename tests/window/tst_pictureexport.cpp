@@ -1,6 +1,7 @@
 #include "FrostellenUnit.h"
 #include "PictureMenu.h"
 #include "PressPainting.h"
+#include "QTestTry.h"
 #include "RecordingCanvas.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
@@ -22,7 +23,6 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QXmlStreamReader>
 
 #include <unistd.h>

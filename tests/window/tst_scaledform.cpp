@@ -1,5 +1,6 @@
 #include "FrostellenUnit.h"
 #include "PressPainting.h"
+#include "QTestTry.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
 
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTest>
 
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+#include "QTestTry.h"
 #include "TSpinEdit.h"
 #include "WaylandFrames.h"
 
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
