@@ -12,6 +12,7 @@
 #include "PressPainting.h"
 #include "TForm.h"
 #include "TraceArguments.h"
+#include "Utf8Locale.h"
 
 #include <QApplication>
 #include <QDir>
@@ -219,7 +220,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const TraceOptions& options = *parsed.options;
-    if (options.timedPresses > 0 || !options.png.empty() || !options.output.empty())
+    if (options.timedPresses > 0 || !options.png.empty() || !options.output.empty()) {
+        frostelle::chooseUtf8CharacterType();
         return paintPicture(options, argv[0]);
+    }
     return printCalls(options);
 }

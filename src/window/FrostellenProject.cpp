@@ -4,9 +4,11 @@
 #include "CommandLine.h"
 #include "FrostellenUnit.h"
 #include "TApplication.h"
+#include "Utf8Locale.h"
 
 int main(int argc, char** argv)
 {
+    frostelle::chooseUtf8CharacterType();
     if (const auto answered = frostelle::answerCommandLine(argc, argv))
         return *answered;
     frostelle::TApplication Application(argc, argv);

@@ -71,5 +71,12 @@ for platform in offscreen 'wayland;offscreen'; do
     [ $? -eq 124 ] || fail "-platform $platform did not keep the window open: $(cat "$out/stdout")"
 done
 
+# In the C locale of a system or script without LANG the window opens as quietly as elsewhere.
+env -u DISPLAY -u WAYLAND_DISPLAY -u LANG -u LANGUAGE -u LC_CTYPE LC_ALL=C \
+    timeout 3 "$program" -platform offscreen >"$out/stdout" 2>"$out/stderr"
+status=$?
+[ "$status" -eq 124 ] || fail "in the C locale the window did not stay open (status $status): $(cat "$out/stderr")"
+[ -s "$out/stderr" ] && fail "in the C locale the program says: $(cat "$out/stderr")"
+
 [ "$failures" -eq 0 ] && echo "all frostelle command line checks passed"
 exit $((failures > 0))

@@ -93,28 +93,12 @@ fi
 
 # Pictures and the options that answer at once: exit status, a pattern that stderr must match
 # (empty: stderr stays empty, also without XDG_RUNTIME_DIR) and the arguments; @ stands for a
-# temporary folder.
+# temporary folder. Each runs in the environment's locale and again in the C locale of a system
+# or script without LANG, where file names are UTF-8 all the same.
 out=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-trace.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 ln -s /dev/full "$out/full.png" # a device behind a picture's name stays a device
-while IFS='|' read -r status pattern arguments; do
-    [ -z "$status" ] && continue
-    read -ra words <<<"${arguments//@/$out}"
-    env -u XDG_RUNTIME_DIR "$trace" "${words[@]}" >"$out/stdout" 2>"$out/stderr"
-    actual=$?
-    [ "$actual" -eq "$status" ] || fail "$arguments: exit status $actual, expected $status"
-    if [ -z "$pattern" ]; then
-        [ -s "$out/stderr" ] && fail "$arguments: stderr: $(cat "$out/stderr")"
-    else
-        # One line naming the problem; bad arguments add the usage line.
-        lines=1
-        [ "$status" -eq 2 ] && lines=2
-        [ "$(wc -l <"$out/stderr")" -eq "$lines" ] \
-            && head -n1 "$out/stderr" | grep -qF -- "${pattern//@/$out}" \
-            && head -n1 "$out/stderr" | grep -q '^frostelle-trace: ' \
-            || fail "$arguments: stderr: $(cat "$out/stderr")"
-    fi
-done <<'TABLE'
+table=$(cat <<'TABLE'
 0||--help
 0||--version
 0||-h
@@ -134,7 +118,39 @@ done <<'TABLE'
 1|could not write @/missing/a.png: its folder does not exist|--depth 3 -o @/missing/a.png
 1|could not write @/full.png: it is not a plain file|--depth 3 -o @/full.png
 1|leaves no drawing area|--depth 3 --client 60x100 -o @/none.png
+0||--depth 2 -o @/Tiefe-ä.png
+0||--depth 2 -o @/Tiefe-ö.svg
+0||--depth 2 --png @/Fläche.png
 TABLE
+)
+for locale in environment C; do
+    run=(env -u XDG_RUNTIME_DIR)
+    [ "$locale" = C ] && run+=(-u LANG -u LANGUAGE -u LC_CTYPE LC_ALL=C)
+    while IFS='|' read -r status pattern arguments; do
+        [ -z "$status" ] && continue
+        read -ra words <<<"${arguments//@/$out}"
+        "${run[@]}" "$trace" "${words[@]}" >"$out/stdout" 2>"$out/stderr"
+        actual=$?
+        [ "$actual" -eq "$status" ] || fail "$arguments ($locale locale): exit status $actual, expected $status"
+        if [ -z "$pattern" ]; then
+            [ -s "$out/stderr" ] && fail "$arguments ($locale locale): stderr: $(cat "$out/stderr")"
+        else
+            # One line naming the problem; bad arguments add the usage line.
+            lines=1
+            [ "$status" -eq 2 ] && lines=2
+            [ "$(wc -l <"$out/stderr")" -eq "$lines" ] \
+                && head -n1 "$out/stderr" | grep -qF -- "${pattern//@/$out}" \
+                && head -n1 "$out/stderr" | grep -q '^frostelle-trace: ' \
+                || fail "$arguments ($locale locale): stderr: $(cat "$out/stderr")"
+        fi
+    done <<<"$table"
+    # The names as they were given, in UTF-8, and nothing else beside them.
+    for name in Tiefe-ä.png Tiefe-ö.svg Fläche.png; do
+        [ -f "$out/$name" ] || fail "$locale locale: no file '$name' (the folder holds: $(ls "$out" | tr '\n' ' '))"
+    done
+    [ "$(ls "$out" | LC_ALL=C grep -c '[^ -~]')" -eq 3 ] || fail "$locale locale: other names than the three: $(ls "$out" | tr '\n' ' ')"
+    rm -f "$out"/Tiefe-* "$out"/Fl*
+done
 
 # What the pictures hold: the drawing area of the client area, in every format the same pixels;
 # the whole client area from --png, the same whether drawn fast or with every call.
