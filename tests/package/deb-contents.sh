@@ -34,8 +34,17 @@ dpkg-deb -x "$deb" "$work/tree"
 mkdir "$work/tree/debian" && touch "$work/tree/debian/control"
 found=$(cd "$work/tree" && dpkg-shlibdeps -O -e usr/bin/frostelle -e usr/bin/frostelle-trace 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 [ -n "$found" ] && [ "$depends" = "$found" ] || fail "Depends is '$depends', dpkg-shlibdeps finds '$found'"
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
-    grep -qE "(^|, )${library//+/\\+} \(>= [0-9.]+\)" <<<"$depends" || fail "Depends lacks $library with a version: $depends"
+# The packages are named for what they hold: on this release, the ones that hold the libraries
+# the programs load (Debian 13 renamed Qt's for 64-bit time: libqt6core6t64).
+libraries=$(ldd "$work/tree/usr/bin/frostelle" | awk '$2 == "=>" { print $1, $3 }')
+for soname in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6; do
+    path=$(awk -v name="$soname" '$1 == name { print $2 }' <<<"$libraries")
+    [ -n "$path" ] || { fail "frostelle does not load $soname"; continue; }
+    holder=$(dpkg-query -S "$(readlink -f "$path")" 2>/dev/null | head -n1 | cut -d: -f1)
+    [ -n "$holder" ] || holder=$(dpkg-query -S "$path" 2>/dev/null | head -n1 | cut -d: -f1)
+    [ -n "$holder" ] || { fail "no installed package holds $path"; continue; }
+    grep -qE "(^|, )${holder//+/\\+} \(>= [0-9.]+\)" <<<"$depends" \
+        || fail "Depends lacks $holder (which holds $soname) with a version: $depends"
 done
 
 # Exactly these files, owned by root, with the modes Debian expects.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop entry and the AppStream entry of an install tree pass their validators with
-# nothing to report (no errors, no warnings, no hints), and they name what the tree holds.
+# nothing to report but notes (no errors, no warnings), and they name what the tree holds.
 set -u
 tree=$1
+homepage=${2:-}
 id=org.frostelle.Frostelle
 entry=$tree/share/applications/$id.desktop
 metainfo=$tree/share/metainfo/$id.metainfo.xml
@@ -16,12 +17,35 @@ done
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate rejects the entry"
 [ -z "$report" ] || fail "desktop-file-validate reports: $report"
 
-# Pedantic notes are left out: the one it gives is for the capital letter in the id, which the
-# id's owner chose and AppStream allows.
-report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli rejects the metainfo"
-if grep -qE '^[EW]:|warnings?:|errors?:' <<<"$report"; then fail "appstreamcli validate reports: $report"; fi
-report=$(appstreamcli validate-tree --no-net "$tree" 2>&1) || fail "appstreamcli rejects the install tree"
-if grep -qE '^[EW]:|warnings?:|errors?:' <<<"$report"; then fail "appstreamcli validate-tree reports: $report"; fi
+# Nothing but notes may be reported. Pedantic notes are left out: the one it gives is for the
+# capital letter in the id, which the id's owner chose and AppStream allows. An entry built
+# without a home page lacks one on purpose (data/CMakeLists.txt says why): where the validator
+# knows the warning for that (AppStream 1.0), that report alone is lowered to a note, and a copy
+# of the entry with a home page must then be clean without it.
+validate() { # what, appstreamcli arguments...
+    local what=$1 report
+    shift
+    report=$(appstreamcli "$@" 2>&1) || fail "appstreamcli rejects $what: $report"
+    if grep -qE '^ *[EW]:|warnings?:|errors?:' <<<"$report"; then fail "appstreamcli reports on $what: $report"; fi
+}
+lenient=()
+if [ -z "$homepage" ]; then
+    grep -q '<url type="homepage">' "$metainfo" && fail "the metainfo names a home page that the build was not given"
+    work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-metainfo.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    sed 's|^\( *\)<launchable |\1<url type="homepage">https://frostelle.invalid/</url>\n&|' "$metainfo" \
+        >"$work/$id.metainfo.xml"
+    grep -q '<url type="homepage">' "$work/$id.metainfo.xml" || fail "no home page could be added to a copy of the metainfo"
+    validate "the metainfo with a home page" validate --no-net "$work/$id.metainfo.xml"
+    if ! appstreamcli validate --no-net --override=url-homepage-missing=info "$work/$id.metainfo.xml" 2>&1 \
+        | grep -q 'is not recognized'; then
+        lenient=(--override=url-homepage-missing=info)
+    fi
+else
+    grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "the metainfo does not name the home page $homepage"
+fi
+validate "the metainfo" validate --no-net "${lenient[@]}" "$metainfo"
+validate "the install tree" validate-tree --no-net "${lenient[@]}" "$tree"
 
 # The entry's icon is the one the tree installs, at every size.
 icon=$(sed -n 's/^Icon=//p' "$entry")

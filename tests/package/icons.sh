@@ -23,7 +23,8 @@ for size in 16 32 48 64 128 256; do
     read -r format width height channels < <(identify -format '%m %w %h %[channels]\n' "$png" 2>/dev/null)
     [ "$format $width $height" = "PNG $size $size" ] \
         || { fail "${size}x${size} icon is '$format $width $height'"; continue; }
-    [ "$channels" = srgba ] || fail "${size}x${size} icon has no alpha channel ($channels)"
+    # ImageMagick 6 prints the channels as "srgba", 7 as "srgba 4.0" (with their count).
+    [ "${channels%% *}" = srgba ] || fail "${size}x${size} icon has no alpha channel ($channels)"
     corner=$($convert "$png" -format '%[fx:p{0,0}.a]' info:)
     middle=$($convert "$png" -format '%[fx:p{w/2,h/2}.a]' info:)
     [ "$corner" = 0 ] || fail "${size}x${size} icon: the corner is not transparent (alpha $corner)"

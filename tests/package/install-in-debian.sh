@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The package as a user gets it: installed with apt into a throwaway minimal Debian 12 (made
+# The package as a user gets it: installed with apt into a throwaway minimal Debian of the
+# release this machine runs, the one the package was built for (made
 # once with debootstrap and kept in the cache folder; each run works in a fresh copy), its
 # Depends alone, without Recommends, bring every library it needs; there the programs run, the
 # window opens under Xvfb and draws what the installed frostelle-trace paints, and removing the
@@ -19,8 +20,12 @@ command -v debootstrap >/dev/null || skip "debootstrap is not installed (scripts
 deb=$(ls "$deb_dir"/frostelle_*.deb 2>/dev/null | head -n1)
 [ -f "$deb" ] || { echo "FAIL: no package in $deb_dir"; exit 1; }
 version=$(dpkg-deb -f "$deb" Version)
+# The release the package was built on is the one it is for: its libraries' names and versions.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+release=$(. /etc/os-release && echo "Debian ${VERSION_ID:-}")
+[ -n "$codename" ] || skip "/etc/os-release names no release"
 
-# The archive this machine's apt uses, as "URI suite" lines for the bookworm suites.
+# The archive this machine's apt uses, as "URI suite" lines for this release's suites.
 debian_sources() {
     local file
     for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
@@ -41,15 +46,15 @@ debian_sources() {
              END { flush() }' "$file"
     done
 }
-sources=$(debian_sources | awk '$2 ~ /^bookworm(-updates|-security)?$/' | sort -u)
-mirror=$(awk '$2 == "bookworm" { print $1; exit }' <<<"$sources")
-[ -n "$mirror" ] || skip "apt on this machine has no source for Debian 12 (bookworm)"
+sources=$(debian_sources | awk -v release="$codename" '$2 == release || $2 == release "-updates" || $2 == release "-security"' | sort -u)
+mirror=$(awk -v release="$codename" '$2 == release { print $1; exit }' <<<"$sources")
+[ -n "$mirror" ] || skip "apt on this machine has no source for $release ($codename)"
 mirror=${mirror%/}
-wget -q -T 30 -t 2 -O /dev/null "$mirror/dists/bookworm/Release" \
+wget -q -T 30 -t 2 -O /dev/null "$mirror/dists/$codename/Release" \
     || skip "the Debian archive at $mirror cannot be reached"
 
 mkdir -p "$cache/archives"
-base=$cache/bookworm-minbase
+base=$cache/$codename-minbase
 
 # Whatever is mounted below a folder, innermost first.
 mounts_under() {
@@ -80,9 +85,9 @@ done
 
 started=$SECONDS
 if [ ! -f "$base/.complete" ]; then
-    echo "making a minimal Debian 12 in $base from $mirror (kept for later runs)"
+    echo "making a minimal $release in $base from $mirror (kept for later runs)"
     rm -rf "$base"
-    if ! debootstrap --variant=minbase bookworm "$base.new" "$mirror" >"$cache/debootstrap.log" 2>&1; then
+    if ! debootstrap --variant=minbase "$codename" "$base.new" "$mirror" >"$cache/debootstrap.log" 2>&1; then
         tail -n 20 "$cache/debootstrap.log"
         remove_tree "$base.new"
         echo "FAIL: debootstrap could not make the root (log: $cache/debootstrap.log)"
@@ -217,5 +222,5 @@ while read -r path; do
 done <<<"$files"
 
 echo "install, run and removal took $((SECONDS - started)) s"
-[ "$failures" -eq 0 ] && echo "the package installs, runs and leaves cleanly in Debian 12"
+[ "$failures" -eq 0 ] && echo "the package installs, runs and leaves cleanly in $release"
 exit $((failures > 0))
