@@ -5,6 +5,7 @@
 #include "TSpinEdit.h"
 
 #include <QFrame>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -119,15 +120,29 @@ void ScaledFormTest::pressIsExactDrawingInDevicePixels()
 
 void ScaledFormTest::drawingMeetsThePanelWhereQtPaintsIt()
 {
+    // The panel fills its background in the form's colour, and its frame need not reach its last
+    // device pixel: at 1.5 Qt 6.8 draws the frame 97 pixels wide for the panel's 97.5 (6.4 drew
+    // it 98), so that column shows the panel's background. Given a colour of its own, the
+    // panel's painting can be told from a strip of the form.
+    auto* panelFrame = form_->findChild<QFrame*>("Panel");
+    QVERIFY(panelFrame);
+    QPalette colours = panelFrame->palette();
+    const QColor panelColour(Qt::darkCyan);
+    QVERIFY(panelColour != form_->Color());
+    colours.setColor(QPalette::Window, panelColour);
+    panelFrame->setPalette(colours);
+
     press("0");
     const int panel = form_->windowGeometry().panel;
     QTRY_COMPARE(QColor(shown().pixel(panel, 0)), QColor(Qt::black));
     const QImage window = shown();
+    const int middle = window.height() / 2;
     // The clearing rectangle's black top line starts at the first column right of the panel;
     // the panel's own painting covers the columns left of it, with no strip of the form between.
     QCOMPARE(QColor(window.pixel(panel, 0)), QColor(Qt::black));
     QVERIFY(QColor(window.pixel(panel - 1, 0)) != QColor(Qt::black));
-    QVERIFY(QColor(window.pixel(panel - 1, window.height() / 2)) != form_->Color());
+    QCOMPARE(QColor(window.pixel(panel, middle)), form_->Color());
+    QVERIFY(QColor(window.pixel(panel - 1, middle)) != form_->Color());
 }
 
 int main(int argc, char** argv)
