@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The two commands as a new user of Debian 13 meets them, on a machine of another release: a
+# minimal Debian 13 ("trixie") made with debootstrap, where the project's own
+# scripts/install-deps installs what building and testing need, the default preset is built and
+# its unit, window and package tests run, and the package built there is installed with apt-get,
+# run and removed again.
+# The root with its packages is made once and kept in the cache folder, and made again when the
+# setup script changes; each run works on an overlay of it, so that the kept root stays as it
+# was. Everything is mounted in a mount namespace of the test's own, which takes the mounts with
+# it however the test ends.
+set -u
+source_dir=$1
+cache=$2
+jobs=${3:-$(nproc)}
+release=trixie
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; exit 1; }
+
+if [ "$(id -u)" -ne 0 ]; then
+    sudo -n true 2>/dev/null || skip "building and entering a Debian root needs root or sudo without a password"
+    exec sudo -n -E bash "$0" "$@"
+fi
+if [ -z "${FROSTELLE_OWN_MOUNTS:-}" ]; then
+    FROSTELLE_OWN_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
+command -v debootstrap >/dev/null || fail "debootstrap is not installed (scripts/install-deps installs it)"
+
+# Debian 13 from the archive that this machine's apt uses for its own release.
+mirror=$(apt-get indextargets --no-release-info --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null \
+    | grep -m1 '/debian/$')
+mirror=${mirror%/}
+[ -n "$mirror" ] || skip "apt on this machine uses no Debian archive"
+wget -q -T 30 -t 2 -O /dev/null "$mirror/dists/$release/Release" \
+    || skip "the Debian archive at $mirror cannot be reached"
+
+mkdir -p "$cache"
+exec 9>"$cache/lock"
+flock 9
+base=$cache/$release
+setup_hash=$(sha256sum "$source_dir/scripts/install-deps" | cut -d' ' -f1)
+started=$SECONDS
+
+in_root() { # root, command...
+    local root=$1
+    shift
+    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+        TERM=dumb DEBIAN_FRONTEND=noninteractive "$@"
+}
+mount_system() { # root
+    mount -t proc proc "$1/proc"
+    mount --rbind /dev "$1/dev"
+    cp /etc/resolv.conf "$1/etc/resolv.conf"
+}
+unmount_system() { # root
+    umount -R "$1/dev" 2>/dev/null
+    umount "$1/proc" 2>/dev/null
+}
+
+# The kept root: a fresh minbase with what the README asks of a new user's machine (make, sudo),
+# then the project's own set-up, run as that user runs it.
+if [ "$(cat "$base/.setup" 2>/dev/null)" != "$setup_hash" ]; then
+    echo "making a minimal Debian 13 in $base from $mirror (kept for later runs)"
+    rm -rf --one-file-system "$base" "$base.new"
+    if ! debootstrap --variant=minbase --include=make,sudo "$release" "$base.new" "$mirror" \
+        >"$cache/debootstrap.log" 2>&1; then
+        tail -n 20 "$cache/debootstrap.log"
+        rm -rf --one-file-system "$base.new"
+        fail "debootstrap could not make the root (log: $cache/debootstrap.log)"
+    fi
+    echo "deb $mirror $release main" >"$base.new/etc/apt/sources.list"
+    mkdir -p "$base.new/src/frostelle/scripts"
+    cp "$source_dir/scripts/install-deps" "$base.new/src/frostelle/scripts/"
+    mount_system "$base.new"
+    in_root "$base.new" /src/frostelle/scripts/install-deps >"$cache/install-deps.log" 2>&1
+    status=$?
+    unmount_system "$base.new"
+    if [ "$status" -ne 0 ]; then
+        tail -n 20 "$cache/install-deps.log"
+        rm -rf --one-file-system "$base.new"
+        fail "scripts/install-deps failed in Debian 13 (status $status, log: $cache/install-deps.log)"
+    fi
+    in_root "$base.new" apt-get clean
+    rm -rf "$base.new/src"
+    echo "$setup_hash" >"$base.new/.setup"
+    mv "$base.new" "$base"
+    echo "made the root and installed the set-up in $((SECONDS - started)) s"
+fi
+
+# This run's root: an overlay on the kept one, removed when the test ends.
+rm -rf --one-file-system "$cache"/run.*
+work=$(mktemp -d "$cache/run.XXXXXX")
+root=$work/root
+mkdir -p "$work/changes" "$work/overlay" "$root"
+trap 'unmount_system "$root"; umount "$root" 2>/dev/null; rm -rf --one-file-system "$work"' EXIT
+mount -t overlay overlay -o "lowerdir=$base,upperdir=$work/changes,workdir=$work/overlay" "$root" \
+    || fail "cannot mount an overlay on the root"
+mount_system "$root"
+
+# The project as a clone holds it: the files git knows, as they are in the work tree.
+mkdir -p "$root/src/frostelle"
+if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard \
+        | xargs -0 -r cp -a --parents -t "$root/src/frostelle/" 2>/dev/null)
+else
+    tar -C "$source_dir" --exclude=./build -cf - . | tar -C "$root/src/frostelle" -xf -
+fi
+[ -f "$root/src/frostelle/Makefile" ] || fail "the sources could not be copied into the root"
+
+step() { # what, command in the project's folder
+    local what=$1 begun=$SECONDS status
+    echo "== $what"
+    in_root "$root" bash -c "cd /src/frostelle && $2" >"$work/step.log" 2>&1
+    status=$?
+    if [ "$status" -ne 0 ]; then
+        tail -n 60 "$work/step.log"
+        fail "$what failed in Debian 13 (status $status)"
+    fi
+    echo "   done in $((SECONDS - begun)) s"
+}
+
+# The setup script finds nothing missing, the default build builds with warnings as errors, and
+# the tests that need no Debian root of their own and no desktop session pass.
+step "scripts/install-deps" "scripts/install-deps && test -z \"\$(scripts/install-deps)\""
+step "the default build (make build)" "make build JOBS=$jobs"
+step "the unit, window and package tests" \
+    "ctest --preset default -j $jobs -L 'unit|window|package' -E '^package_deb_installs_runs_and_removes_in_debian$'"
+tail -n 12 "$work/step.log" | grep -E 'tests passed|Skipped|Not Run'
+
+# make run opens the window: under an X server of the root's own, a window of the program's
+# title appears, and the program is stopped with its process group.
+cat >"$root/tmp/make-run.sh" <<'SCRIPT'
+set -u
+exec 3>/tmp/display
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 >/tmp/xvfb.log 2>&1 &
+xvfb=$!
+run=
+trap '[ -n "$run" ] && kill -- -$run 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
+for _ in $(seq 100); do [ -s /tmp/display ] && break; sleep 0.1; done
+[ -s /tmp/display ] || { echo "Xvfb did not start"; cat /tmp/xvfb.log; exit 1; }
+export DISPLAY=:$(cat /tmp/display)
+setsid make run >/tmp/run.log 2>&1 &
+run=$!
+timeout 60 xdotool search --sync --name "^Koch'sche Frostelle$" >/dev/null || { cat /tmp/run.log; exit 1; }
+SCRIPT
+
+step "make run opens the window" "bash /tmp/make-run.sh"
+
+# The package built there, installed with apt-get, run, and removed.
+step "make package" "make package"
+deb=$(cd "$root/src/frostelle/build/default" && ls frostelle_*.deb | head -n1)
+[ -n "$deb" ] || fail "make package left no package"
+step "apt-get install ./$deb" "apt-get install -y -q --no-install-recommends ./build/default/$deb"
+step "the installed programs" "
+    dpkg-query -W -f '\${db:Status-Abbrev}' frostelle | grep -qx 'ii ' &&
+    frostelle --version | grep -qx 'frostelle [0-9.]*' &&
+    cd /tmp && frostelle-trace --depth 4 -o installed.png 2>trace.err && test ! -s trace.err &&
+    identify -format '%m %wx%h' installed.png | grep -qx 'PNG 662x580' &&
+    { timeout 3 frostelle -platform offscreen 2>window.err; test \$? -eq 124; } && test ! -s window.err"
+files=$(in_root "$root" dpkg-query -L frostelle | grep -E '^/usr/(bin|share/applications|share/metainfo)/')
+step "apt-get remove frostelle" "apt-get remove -y -q frostelle"
+while read -r path; do
+    [ -n "$path" ] && [ -e "$root$path" ] && fail "the removal left $path"
+done <<<"$files"
+
+echo "Debian 13: set-up, build, tests and the package passed in $((SECONDS - started)) s"
