@@ -20,7 +20,9 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo -n true 2>/dev/null || skip "building and entering a Debian root needs root or sudo without a password"
     exec sudo -n -E bash "$0" "$@"
 fi
-if [ -z "${FROSTELLE_OWN_MOUNTS:-}" ]; then
+# Where / is no mount point of its own (inside a chroot) no namespace can make it private: there
+# the mounts are undone by the clean-up below, and by the next run if this one is killed.
+if [ -z "${FROSTELLE_OWN_MOUNTS:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
     FROSTELLE_OWN_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
 fi
 command -v debootstrap >/dev/null || fail "debootstrap is not installed (scripts/install-deps installs it)"
@@ -55,6 +57,13 @@ unmount_system() { # root
     umount -R "$1/dev" 2>/dev/null
     umount "$1/proc" 2>/dev/null
 }
+# Whatever is still mounted below a folder, innermost first.
+unmount_under() {
+    local point
+    awk -v dir="$1" '{ gsub(/\\040/, " ", $2) } index($2, dir "/") == 1 { print $2 }' /proc/self/mounts \
+        | sort -r | while read -r point; do umount "$point" 2>/dev/null || umount -l "$point"; done
+}
+unmount_under "$cache"
 
 # The kept root: a fresh minbase with what the README asks of a new user's machine (make, sudo),
 # then the project's own set-up, run as that user runs it.
