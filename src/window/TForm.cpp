@@ -181,8 +181,9 @@ void TForm::adoptFrame()
     const auto clientLength = [ratio](int outerDevice, int frame) {
         return std::max(1, static_cast<int>(std::floor((outerDevice - frame) / ratio)));
     };
-    resize(clientLength(toDevice(outer_.width()), frame_.left() + frame_.right()),
+    const QSize client(clientLength(toDevice(outer_.width()), frame_.left() + frame_.right()),
         clientLength(toDevice(outer_.height()), frame_.top() + frame_.bottom()));
+    resize(client);
     QWindow* window = windowHandle();
     if (!window)
         return;
@@ -191,11 +192,33 @@ void TForm::adoptFrame()
         // manager's frame yet when the window is first moved into it, and would then put the
         // client where the frame's corner belongs (seen under openbox and load: the frame 1 and
         // 20 pixels up and left of its place).
-        window->setPosition(outer_.left() + qRound(frame_.left() / ratio),
-            outer_.top() + qRound(frame_.top() / ratio));
+        const QRect screenArea
+            = screen() ? deviceRect(screen()->availableGeometry(), ratio) : QRect();
+        const int outerWidth = toDevice(client.width()) + frame_.left() + frame_.right();
+        const int outerHeight = toDevice(client.height()) + frame_.top() + frame_.bottom();
+        window->setPosition(
+            clientEdge(outer_.left(), frame_.left(), outerWidth, screenArea.left(),
+                screenArea.right() + 1),
+            clientEdge(outer_.top(), frame_.top(), outerHeight, screenArea.top(),
+                screenArea.bottom() + 1));
     } else {
         window->setFramePosition(outer_.topLeft());
     }
+}
+
+int TForm::clientEdge(int outerEdge, int frame, int outerLength, int screenStart, int screenEnd) const
+{
+    // The client goes in whole pixels of the form's coordinates, the frame in the screen's: at a
+    // scale factor of 2 a frame one pixel wide cannot start exactly at an even place. The
+    // nearest place may then put the frame a pixel past the screen's edge, the next one the
+    // other way does not.
+    const int nearest = outerEdge + qRound(frame / devicePixelRatioF());
+    for (const int edge : { nearest, nearest - 1, nearest + 1 }) {
+        const int start = toDevice(edge) - frame;
+        if (screenStart >= screenEnd || (start >= screenStart && start + outerLength <= screenEnd))
+            return edge;
+    }
+    return nearest;
 }
 
 QSize TForm::deviceSize() const

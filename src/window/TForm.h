@@ -81,6 +81,7 @@ private:
     QList<QWidget*> laidOutChildren() const;
     int childrenExtent() const;
     QRect fittedToScreen(const QRect& outer) const;
+    int clientEdge(int outerEdge, int frame, int outerLength, int screenStart, int screenEnd) const;
     QMargins frameMargins() const;
     QSize deviceSize() const;
     void adoptFrame();
