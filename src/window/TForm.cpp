@@ -89,7 +89,8 @@ void TForm::resizeEvent(QResizeEvent* event)
 
 void TForm::setVisible(bool visible)
 {
-    if (visible && !placed_) {
+    const bool first = visible && !placed_;
+    if (first) {
         placed_ = true;
         // The stored position and size are the outer frame's. Until a window manager has put
         // its frame round the window (it may take a while, or there may be none), the client
@@ -128,6 +129,12 @@ void TForm::setVisible(bool visible)
     showing_ = false;
     if (visible)
         adoptFrame();
+    // A window manager gives a new window the keyboard focus. Without one the X server's focus
+    // follows the pointer, and keys typed right after the start would go nowhere until a click
+    // made the window take it; so the window takes it as it is first mapped, as Qt does on a
+    // click.
+    if (first && x11::available() && !x11::windowManagerRunning(winId()))
+        activateWindow();
 }
 
 void TForm::moveEvent(QMoveEvent* event)
