@@ -203,26 +203,29 @@ void TForm::adoptFrame()
             = screen() ? deviceRect(screen()->availableGeometry(), ratio) : QRect();
         const int outerWidth = toDevice(client.width()) + frame_.left() + frame_.right();
         const int outerHeight = toDevice(client.height()) + frame_.top() + frame_.bottom();
-        window->setPosition(
-            clientEdge(outer_.left(), frame_.left(), outerWidth, screenArea.left(),
-                screenArea.right() + 1),
-            clientEdge(outer_.top(), frame_.top(), outerHeight, screenArea.top(),
-                screenArea.bottom() + 1));
+        const int left = clientEdge(
+            outer_.left(), frame_.left(), outerWidth, screenArea.left(), screenArea.right() + 1);
+        const int top = clientEdge(
+            outer_.top(), frame_.top(), outerHeight, screenArea.top(), screenArea.bottom() + 1);
+        window->setPosition(left, top);
     } else {
         window->setFramePosition(outer_.topLeft());
     }
 }
 
-int TForm::clientEdge(int outerEdge, int frame, int outerLength, int screenStart, int screenEnd) const
+int TForm::clientEdge(
+    int outerEdge, int frame, int outerLength, int screenStart, int screenEnd) const
 {
     // The client goes in whole pixels of the form's coordinates, the frame in the screen's: at a
     // scale factor of 2 a frame one pixel wide cannot start exactly at an even place. The
     // nearest place may then put the frame a pixel past the screen's edge, the next one the
     // other way does not.
     const int nearest = outerEdge + qRound(frame / devicePixelRatioF());
+    if (screenStart >= screenEnd) // no screen to keep to
+        return nearest;
     for (const int edge : { nearest, nearest - 1, nearest + 1 }) {
         const int start = toDevice(edge) - frame;
-        if (screenStart >= screenEnd || (start >= screenStart && start + outerLength <= screenEnd))
+        if (start >= screenStart && start + outerLength <= screenEnd)
             return edge;
     }
     return nearest;

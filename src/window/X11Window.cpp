@@ -64,8 +64,7 @@ bool windowManagerRunning(WId window)
     if (!geometry)
         return false;
     const Owned<xcb_get_window_attributes_reply_t> root(
-        xcb_get_window_attributes_reply(
-            x, xcb_get_window_attributes(x, geometry->root), nullptr),
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, geometry->root), nullptr),
         &std::free);
     return root && (root->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
 }
