@@ -188,12 +188,9 @@ void TForm::adoptFrame()
     const auto clientLength = [ratio](int outerDevice, int frame) {
         return std::max(1, static_cast<int>(std::floor((outerDevice - frame) / ratio)));
     };
-    const QSize client(clientLength(toDevice(outer_.width()), frame_.left() + frame_.right()),
+    QSize client(clientLength(toDevice(outer_.width()), frame_.left() + frame_.right()),
         clientLength(toDevice(outer_.height()), frame_.top() + frame_.bottom()));
-    resize(client);
-    QWindow* window = windowHandle();
-    if (!window)
-        return;
+    QPoint place;
     if (x11::available()) {
         // The client's place from our own reading of the frame: Qt may not have read the
         // manager's frame yet when the window is first moved into it, and would then put the
@@ -201,34 +198,42 @@ void TForm::adoptFrame()
         // 20 pixels up and left of its place).
         const QRect screenArea
             = screen() ? deviceRect(screen()->availableGeometry(), ratio) : QRect();
-        const int outerWidth = toDevice(client.width()) + frame_.left() + frame_.right();
-        const int outerHeight = toDevice(client.height()) + frame_.top() + frame_.bottom();
-        const int left = clientEdge(
-            outer_.left(), frame_.left(), outerWidth, screenArea.left(), screenArea.right() + 1);
-        const int top = clientEdge(
-            outer_.top(), frame_.top(), outerHeight, screenArea.top(), screenArea.bottom() + 1);
-        window->setPosition(left, top);
-    } else {
-        window->setFramePosition(outer_.topLeft());
+        const auto [left, width] = clientSpan(outer_.left(), client.width(), frame_.left(),
+            frame_.right(), screenArea.left(), screenArea.right() + 1);
+        const auto [top, height] = clientSpan(outer_.top(), client.height(), frame_.top(),
+            frame_.bottom(), screenArea.top(), screenArea.bottom() + 1);
+        place = QPoint(left, top);
+        client = QSize(width, height);
     }
+    resize(client);
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    if (x11::available())
+        window->setPosition(place);
+    else
+        window->setFramePosition(outer_.topLeft());
 }
 
-int TForm::clientEdge(
-    int outerEdge, int frame, int outerLength, int screenStart, int screenEnd) const
+std::pair<int, int> TForm::clientSpan(int outerEdge, int longest, int frameBefore, int frameAfter,
+    int screenStart, int screenEnd) const
 {
     // The client goes in whole pixels of the form's coordinates, the frame in the screen's: at a
-    // scale factor of 2 a frame one pixel wide cannot start exactly at an even place. The
-    // nearest place may then put the frame a pixel past the screen's edge, the next one the
-    // other way does not.
-    const int nearest = outerEdge + qRound(frame / devicePixelRatioF());
+    // scale factor of 2 a frame one pixel wide cannot start exactly at the outer place's even
+    // corner, and the nearest place may put it a pixel past the screen's edge. The next place the
+    // other way, or else a client one of Qt's pixels shorter, keeps it on the screen.
+    const int nearest = outerEdge + qRound(frameBefore / devicePixelRatioF());
     if (screenStart >= screenEnd) // no screen to keep to
-        return nearest;
-    for (const int edge : { nearest, nearest - 1, nearest + 1 }) {
-        const int start = toDevice(edge) - frame;
-        if (start >= screenStart && start + outerLength <= screenEnd)
-            return edge;
+        return { nearest, longest };
+    for (const int length : { longest, std::max(1, longest - 1) }) {
+        for (const int edge : { nearest, nearest - 1, nearest + 1 }) {
+            const int start = toDevice(edge) - frameBefore;
+            if (start >= screenStart
+                && start + frameBefore + toDevice(length) + frameAfter <= screenEnd)
+                return { edge, length };
+        }
     }
-    return nearest;
+    return { nearest, longest };
 }
 
 QSize TForm::deviceSize() const

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class QScrollBar;
 
@@ -81,7 +82,9 @@ private:
     QList<QWidget*> laidOutChildren() const;
     int childrenExtent() const;
     QRect fittedToScreen(const QRect& outer) const;
-    int clientEdge(int outerEdge, int frame, int outerLength, int screenStart, int screenEnd) const;
+    // Where the client goes along one axis and how long it is, in the form's coordinates.
+    std::pair<int, int> clientSpan(int outerEdge, int longest, int frameBefore, int frameAfter,
+        int screenStart, int screenEnd) const;
     QMargins frameMargins() const;
     QSize deviceSize() const;
     void adoptFrame();
