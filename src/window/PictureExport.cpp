@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace frostelle {
 namespace {
 
@@ -87,8 +89,17 @@ std::optional<WriteFailure> writePicture(
         return WriteFailure { WriteFailure::Kind::readOnly, {} };
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        // Read at once, as Qt itself reads it after a failed open. A file system that makes no
+        // files (/proc) answers the temporary file's creation with "no such file or directory",
+        // which in a folder that is there reads as nonsense.
+        const int openError = errno;
+        if (openError == ENOENT && target.absoluteDir().exists()) {
+            return WriteFailure { WriteFailure::Kind::cannotCreate,
+                QStringLiteral("sein Dateisystem nimmt keine neuen Dateien auf") };
+        }
         return WriteFailure { kindOf(file.error()), file.errorString() };
+    }
 
     bool written = false;
     QString detail;

@@ -89,7 +89,8 @@ void TForm::resizeEvent(QResizeEvent* event)
 
 void TForm::setVisible(bool visible)
 {
-    if (visible && !placed_) {
+    const bool first = visible && !placed_;
+    if (first) {
         placed_ = true;
         // The stored position and size are the outer frame's. Until a window manager has put
         // its frame round the window (it may take a while, or there may be none), the client
@@ -128,6 +129,12 @@ void TForm::setVisible(bool visible)
     showing_ = false;
     if (visible)
         adoptFrame();
+    // A window manager gives a new window the keyboard focus. Without one the X server's focus
+    // follows the pointer, and keys typed right after the start would go nowhere until a click
+    // made the window take it; so the window takes it as it is first mapped, as Qt does on a
+    // click.
+    if (first && x11::available() && !x11::windowManagerRunning(winId()))
+        activateWindow();
 }
 
 void TForm::moveEvent(QMoveEvent* event)
@@ -181,21 +188,52 @@ void TForm::adoptFrame()
     const auto clientLength = [ratio](int outerDevice, int frame) {
         return std::max(1, static_cast<int>(std::floor((outerDevice - frame) / ratio)));
     };
-    resize(clientLength(toDevice(outer_.width()), frame_.left() + frame_.right()),
+    QSize client(clientLength(toDevice(outer_.width()), frame_.left() + frame_.right()),
         clientLength(toDevice(outer_.height()), frame_.top() + frame_.bottom()));
-    QWindow* window = windowHandle();
-    if (!window)
-        return;
+    QPoint place;
     if (x11::available()) {
         // The client's place from our own reading of the frame: Qt may not have read the
         // manager's frame yet when the window is first moved into it, and would then put the
         // client where the frame's corner belongs (seen under openbox and load: the frame 1 and
         // 20 pixels up and left of its place).
-        window->setPosition(outer_.left() + qRound(frame_.left() / ratio),
-            outer_.top() + qRound(frame_.top() / ratio));
-    } else {
-        window->setFramePosition(outer_.topLeft());
+        const QRect screenArea
+            = screen() ? deviceRect(screen()->availableGeometry(), ratio) : QRect();
+        const auto [left, width] = clientSpan(outer_.left(), client.width(), frame_.left(),
+            frame_.right(), screenArea.left(), screenArea.right() + 1);
+        const auto [top, height] = clientSpan(outer_.top(), client.height(), frame_.top(),
+            frame_.bottom(), screenArea.top(), screenArea.bottom() + 1);
+        place = QPoint(left, top);
+        client = QSize(width, height);
     }
+    resize(client);
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    if (x11::available())
+        window->setPosition(place);
+    else
+        window->setFramePosition(outer_.topLeft());
+}
+
+std::pair<int, int> TForm::clientSpan(int outerEdge, int longest, int frameBefore, int frameAfter,
+    int screenStart, int screenEnd) const
+{
+    // The client goes in whole pixels of the form's coordinates, the frame in the screen's: at a
+    // scale factor of 2 a frame one pixel wide cannot start exactly at the outer place's even
+    // corner, and the nearest place may put it a pixel past the screen's edge. The next place the
+    // other way, or else a client one of Qt's pixels shorter, keeps it on the screen.
+    const int nearest = outerEdge + qRound(frameBefore / devicePixelRatioF());
+    if (screenStart >= screenEnd) // no screen to keep to
+        return { nearest, longest };
+    for (const int length : { longest, std::max(1, longest - 1) }) {
+        for (const int edge : { nearest, nearest - 1, nearest + 1 }) {
+            const int start = toDevice(edge) - frameBefore;
+            if (start >= screenStart
+                && start + frameBefore + toDevice(length) + frameAfter <= screenEnd)
+                return { edge, length };
+        }
+    }
+    return { nearest, longest };
 }
 
 QSize TForm::deviceSize() const

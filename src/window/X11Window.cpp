@@ -53,6 +53,22 @@ std::optional<QMargins> frameExtents(WId window)
         static_cast<int>(extents[1]), static_cast<int>(extents[3]));
 }
 
+bool windowManagerRunning(WId window)
+{
+    xcb_connection_t* x = connection();
+    if (!x || !window)
+        return false;
+    const Owned<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, static_cast<xcb_window_t>(window)), nullptr),
+        &std::free);
+    if (!geometry)
+        return false;
+    const Owned<xcb_get_window_attributes_reply_t> root(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, geometry->root), nullptr),
+        &std::free);
+    return root && (root->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+}
+
 std::optional<QSize> windowSize(WId window)
 {
     xcb_connection_t* x = connection();

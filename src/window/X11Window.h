@@ -21,6 +21,10 @@ bool available();
 // without a window manager.
 std::optional<QMargins> frameExtents(WId window);
 
+// Whether a window manager runs on the window's screen: it is the one client that redirects the
+// root window's substructure (EWMH or not, _NET_SUPPORTING_WM_CHECK aside).
+bool windowManagerRunning(WId window);
+
 // The window's size as the X server has it, in the screen's pixels. Qt keeps sizes in its own
 // pixels, rounded, so that at a scale factor of 1.5 a window 1000 screen pixels wide is 667 of
 // them, which make 1001 again.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real program on a desktop as users have it: bare X or under a reparenting window manager
-# (openbox), at a scale factor of 1, 1.5 or 2 on a 1600x1200 screen. The outer frame's place and
-# size, the first presses against frostelle-trace at the client area's device-pixel size, the
-# keyboard on the button, and the strips a resize uncovers.
+# (openbox), at a scale factor of 1, 1.5 or 2 on a 1600x1200 screen (or another). The outer
+# frame's place and size, the first presses against frostelle-trace at the client area's
+# device-pixel size, the keyboard on the button, and the strips a resize uncovers.
 #
-#   desktop-e2e.sh PROGRAM TRACE [openbox] [scale FACTOR]
+#   desktop-e2e.sh PROGRAM TRACE [openbox] [scale FACTOR] [screen WIDTHxHEIGHT]
 set -u
 source "$(dirname "$0")/xsession.sh"
 program=$1
@@ -12,21 +12,23 @@ trace=$2
 shift 2
 manager=
 scale=1
+screen=1600x1200
 while [ $# -gt 0 ]; do
     case $1 in
         openbox) manager=openbox ;;
         scale) scale=$2; shift ;;
+        screen) screen=$2; shift ;;
         *) echo "unknown configuration $1"; exit 2 ;;
     esac
     shift
 done
-what="desktop checks (${manager:-no window manager}, scale $scale)"
+what="desktop checks (${manager:-no window manager}, scale $scale, $screen)"
 export QT_SCALE_FACTOR=$scale
 
 e2e_requires
 [ -z "$manager" ] || command -v "$manager" >/dev/null \
     || { echo "SKIP: missing $manager (scripts/install-deps installs it)"; exit 77; }
-start_x 1600x1200
+start_x "$screen"
 [ -z "$manager" ] || start_window_manager "$manager" --sm-disable
 start_bus
 start_program "$program"
@@ -37,7 +39,7 @@ stored_frame() { [ "$(frame_geometry)" = "205 113 735 619" ]; }
 inside_screen() {
     local x y w h
     read -r x y w h < <(frame_geometry)
-    ((x >= 0 && y >= 0 && x + w <= 1600 && y + h <= 1200))
+    ((x >= 0 && y >= 0 && x + w <= ${screen%x*} && y + h <= ${screen#*x}))
 }
 
 if [ -n "$manager" ]; then
@@ -47,7 +49,7 @@ if [ "$scale" = 1 ]; then
     # The stored outer frame, however thick the manager's frame is; the client area is the rest.
     poll 10 stored_frame || fail "the outer frame is at $(frame_geometry), not 205 113 735 619"
 else
-    poll 10 inside_screen || fail "the outer frame at $(frame_geometry) leaves the 1600x1200 screen"
+    poll 10 inside_screen || fail "the outer frame at $(frame_geometry) leaves the $screen screen"
 fi
 locate_controls
 
@@ -56,6 +58,9 @@ for depth in 0 1 4; do
     type_depth_and_press "$depth"
     expect_drawing "$depth" "depth $depth typed"
 done
+
+# Where the frame stays once the program has settled it, not only where it passed.
+[ "$scale" = 1 ] || inside_screen || fail "after the presses the outer frame at $(frame_geometry) leaves the $screen screen"
 
 # The keyboard on the button: Tab from the depth control, then Space.
 click_control depth-editor

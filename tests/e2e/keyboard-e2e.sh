@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Real keyboard and mouse input in a real X server: Enter and Space on the focused button, dead
-# keys and Compose in the depth field, a click into the field of an inactive window, the field's
-# context menu, middle-click paste. Each outcome is read from what the next press draws.
+# Real keyboard and mouse input in a real X server without a window manager: keys typed right
+# after the start, with no click, Enter and Space on the focused button, dead keys and Compose in
+# the depth field, a click into the field of an inactive window, the field's context menu,
+# middle-click paste. Each outcome is read from what the next press draws.
 set -u
 source "$(dirname "$0")/xsession.sh"
 program=$1
@@ -19,7 +20,17 @@ setxkbmap -layout us -variant intl -option compose:ralt || { echo "setxkbmap fai
 # Composing needs the locale's Compose table, as on any desktop.
 export LC_ALL=C.UTF-8
 start_bus
+# The pointer away from where the window appears: the X server's focus follows it there.
+xdotool mousemove 0 0
 start_program "$program"
+
+# Without a window manager the window takes the keyboard focus as it first appears, as a manager
+# would give it: a depth typed right after the start (no click), Tab and Space draw it.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+poll 10 has_focus || fail "the window did not take the keyboard focus"
+xdotool type --delay 20 3
+xdotool key --delay 20 Tab space
+expect_drawing 3 "a depth, Tab and Space typed right after the start"
 
 # Replaces the field's text by typed keys, with the cursor at its end. The pointer leaves first:
 # a synchronous move to where it already is waits in vain for the motion.

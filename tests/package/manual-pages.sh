@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The manual pages render without a warning, and every option a program's --help lists is in
-# its page: the pages cannot fall behind the programs.
+# The manual pages render without a warning, and every option, quoted name (the window's menu
+# entries) and key a program's --help lists is in its page: the pages cannot fall behind the
+# programs.
 set -u
 tree=$1
 shift
@@ -32,7 +33,18 @@ for program in "$@"; do
         grep -qE -- "(^|[^A-Za-z0-9-])$option([^A-Za-z0-9-]|\$)" <<<"$text" \
             || fail "$name --help lists $option, which $name(1) does not describe"
     done
-    echo "$name(1): checked the $(wc -w <<<"$options") options --help lists"
+
+    # Besides options, --help names the window's menu entries (in quotes) and its keys; the page
+    # names them too, the entries in quotes of its own. Both are read with their words joined by
+    # single spaces, so that a line break or a justified line does not hide a name.
+    words=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null | col -b | tr -s '[:space:]' ' ')
+    helpWords=$(tr -s '[:space:]' ' ' <<<"$help")
+    mapfile -t names < <(grep -oE '"[^"]+"' <<<"$helpWords" | sed 's/^"\(.*\)"$/“\1”/' | sort -u)
+    mapfile -t keys < <(grep -oE '((Ctrl|Shift|Alt|Meta)\+)+[A-Za-z0-9]+|[A-Z][a-z]+ key' <<<"$helpWords" | sort -u)
+    for named in "${names[@]}" "${keys[@]}"; do
+        grep -qF -- "$named" <<<"$words" || fail "$name --help names $named, which $name(1) does not"
+    done
+    echo "$name(1): checked the $(wc -w <<<"$options") options, ${#names[@]} quoted names and ${#keys[@]} keys --help lists"
 done
 
 [ "$failures" -eq 0 ] && echo "manual pages render cleanly and cover --help"

@@ -40,6 +40,9 @@ while IFS='|' read -r status first words; do
 done <<TABLE
 0|usage: frostelle [--help |--help
 0|usage: frostelle [--help |-h
+0|usage: frostelle [--help |--help-all
+0|usage: frostelle [--help |DISPLAY=:@ --help-all
+0|usage: frostelle [--help |-platform offscreen --help-all
 0|frostelle $version|--version
 0|frostelle $version|-v
 0|frostelle $version|DISPLAY=:@ -platform xcb --version
@@ -62,6 +65,16 @@ TABLE
 help=$(env -u DISPLAY "$program" --help)
 for text in "Bild speichern" "Ctrl+S" "Bild kopieren" "Ctrl+Shift+C" "Beenden" "Ctrl+Q" "-platform NAME" "Exit status"; do
     grep -qF -- "$text" <<<"$help" || fail "--help does not mention $text"
+done
+
+# --help-all is --help and then Qt's own options: those a Qt program's --help-all lists
+# (QCommandLineParser), the X11 platform's and the widgets'.
+help_all=$(env -u DISPLAY "$program" --help-all)
+[[ $help_all == "$help"$'\n'* ]] || fail "--help-all does not begin with --help's text"
+for option in -platform -platformpluginpath -platformtheme -plugin -qmljsdebugger \
+    -qwindowgeometry -qwindowicon -qwindowtitle -reverse -session \
+    -display -geometry -title -icon -name -style -stylesheet -widgetcount; do
+    grep -qE -- "^  $option( |\$)" <<<"${help_all#"$help"}" || fail "--help-all does not list $option"
 done
 
 # A platform without a display opens the window as always: still running when the time is up.

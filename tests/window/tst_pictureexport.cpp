@@ -395,6 +395,11 @@ void PictureExportTest::failedSaveSaysWhyAndKeepsTheOldFile_data()
                                     << "gibt es nicht";
     QTest::newRow("device") << "/dev/full"
                             << "keine gewöhnliche Datei";
+    // The folder is there, but its file system makes no files: the system's "no such file or
+    // directory" for the temporary file would contradict the sentence.
+    QTest::newRow("/proc") << "/proc/bild.png"
+                           << "lässt sich keine Datei anlegen (sein Dateisystem nimmt keine "
+                              "neuen Dateien auf)";
 }
 
 void PictureExportTest::failedSaveSaysWhyAndKeepsTheOldFile()
