@@ -34,7 +34,7 @@
 // out only for the subtrees that are tested in it, and only for subtrees small enough to fit on
 // a pixel.
 
-#include "CollapsedSnowflake.h"
+#include "CollapsedDrawing.h"
 #include "FixedWindow.h"
 #include "PixelRounding.h"
 #include "PointList.h"
@@ -45,6 +45,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -54,6 +55,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <stop_token>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -859,97 +861,84 @@ namespace {
 
 } // namespace
 
-namespace {
+// What a drawing keeps from press to press: a press with the same depth and sides (the same
+// window) reuses the tree and the ranges worked out so far, and none allocates once they have
+// grown. Besides, the press in progress, from startSides to finishSides.
+struct CollapsedDrawing::State {
+    KochTree tree;
+    RangeTables tables;
+    PartWalkers walkers;
+    std::unique_ptr<Part[]> parts; // one more than can be handed on: the points after the last
+    PointList points; // of a press walked on this thread alone
+    std::function<void()> work;
+    // The walk of prepareSides. One asked for during a press waits at the gate until the
+    // press has handed on its points; pressing is written on the drawing's own thread only.
+    std::mutex gateMutex;
+    std::condition_variable_any gate;
+    bool pressing = false;
+    bool preparedDuringPress = false;
+    std::jthread preparing; // after what it uses, so that it goes first
 
-    // The press in progress, from StartSidesCollapsed to FinishSidesCollapsed. Kept between
-    // presses: a press with the same depth and sides (the same window) reuses the tree and the
-    // ranges worked out so far, and none allocates once they have grown.
-    struct Press {
-        KochTree tree;
-        RangeTables tables;
-        PartWalkers walkers;
-        std::unique_ptr<Part[]> parts; // one more than can be handed on: the points after the last
-        PointList points; // of a press walked on this thread alone
-        std::function<void()> work;
-        std::thread preparing; // the walk of PrepareSidesCollapsed, joined before the next
+    TVector third;
+    bool parallel = false;
+    std::atomic<std::size_t> published = 0;
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> divided = false; // the dividing walk is through
+    std::atomic<bool> dividerTaken = false;
+    // A walk threw, or its points are no longer wanted: no part is taken any more.
+    std::atomic<bool> stopped = false;
+    float endX = 0;
+    float endY = 0;
 
-        Press() = default;
-        Press(const Press&) = delete;
-        Press& operator=(const Press&) = delete;
-        ~Press()
-        {
-            if (preparing.joinable())
-                preparing.join();
-        }
-
-        TVector third;
-        bool parallel = false;
-        std::atomic<std::size_t> published = 0;
-        std::atomic<std::size_t> next = 0;
-        std::atomic<bool> divided = false; // the dividing walk is through
-        std::atomic<bool> dividerTaken = false;
-        // A walk threw, or its points are no longer wanted: no part is taken any more.
-        std::atomic<bool> stopped = false;
-        float endX = 0;
-        float endY = 0;
-
-        // The part to walk next, or false when the dividing walk is through and all are taken.
-        bool claim(std::size_t& which)
-        {
-            which = next.fetch_add(1, std::memory_order_relaxed);
-            for (;;) {
-                if (stopped.load(std::memory_order_relaxed))
-                    return false;
-                if (which < published.load(std::memory_order_acquire))
-                    return true;
-                if (divided.load(std::memory_order_acquire))
-                    return which < published.load(std::memory_order_acquire);
-                std::this_thread::yield();
-            }
-        }
-
-        void walkPart(std::size_t which)
-        {
-            Part& part = parts[which];
-            part.points.clear();
-            CollapsedWalk walk(tree, tables, &part.points, part.x, part.y, part.first);
-            walk.walk(part.level, part.index);
-            part.done.store(true, std::memory_order_release);
-        }
-
-        // What every walker thread does: one of them divides the sides into parts, all walk the
-        // parts as they appear.
-        void serve(int depth, float x, float y)
-        {
-            try {
-                if (!dividerTaken.exchange(true, std::memory_order_relaxed)) {
-                    parts[0].before.clear();
-                    CollapsedWalk walk(tree, tables, nullptr, x, y, true);
-                    walk.handOn(parts.get(), &published, depth - partLevels);
-                    for (std::size_t side = 0; side < 3; ++side)
-                        walk.walk(depth, tree.side(side));
-                    endX = walk.x();
-                    endY = walk.y();
-                    divided.store(true, std::memory_order_release);
-                }
-                for (std::size_t which; claim(which);)
-                    walkPart(which);
-            } catch (...) {
-                // Out of memory for a part's points: its part, or the rest of the division, never
-                // comes, so nobody may wait for them. The walkers pass the exception on.
-                stopped.store(true, std::memory_order_relaxed);
-                throw;
-            }
-        }
-    };
-
-    Press& press()
+    // The part to walk next, or false when the dividing walk is through and all are taken.
+    bool claim(std::size_t& which)
     {
-        static Press state;
-        return state;
+        which = next.fetch_add(1, std::memory_order_relaxed);
+        for (;;) {
+            if (stopped.load(std::memory_order_relaxed))
+                return false;
+            if (which < published.load(std::memory_order_acquire))
+                return true;
+            if (divided.load(std::memory_order_acquire))
+                return which < published.load(std::memory_order_acquire);
+            std::this_thread::yield();
+        }
     }
 
-} // namespace
+    void walkPart(std::size_t which)
+    {
+        Part& part = parts[which];
+        part.points.clear();
+        CollapsedWalk walk(tree, tables, &part.points, part.x, part.y, part.first);
+        walk.walk(part.level, part.index);
+        part.done.store(true, std::memory_order_release);
+    }
+
+    // What every walker thread does: one of them divides the sides into parts, all walk the
+    // parts as they appear.
+    void serve(int depth, float x, float y)
+    {
+        try {
+            if (!dividerTaken.exchange(true, std::memory_order_relaxed)) {
+                parts[0].before.clear();
+                CollapsedWalk walk(tree, tables, nullptr, x, y, true);
+                walk.handOn(parts.get(), &published, depth - partLevels);
+                for (std::size_t side = 0; side < 3; ++side)
+                    walk.walk(depth, tree.side(side));
+                endX = walk.x();
+                endY = walk.y();
+                divided.store(true, std::memory_order_release);
+            }
+            for (std::size_t which; claim(which);)
+                walkPart(which);
+        } catch (...) {
+            // Out of memory for a part's points: its part, or the rest of the division, never
+            // comes, so nobody may wait for them. The walkers pass the exception on.
+            stopped.store(true, std::memory_order_relaxed);
+            throw;
+        }
+    }
+};
 
 namespace {
 
@@ -974,7 +963,7 @@ namespace {
     }
 
     // Starts the walk of the three sides from (x, y), the first along side.
-    void startWalk(Press& p, int depth, float x, float y, TVector side)
+    void startWalk(CollapsedDrawing::State& p, int depth, float x, float y, TVector side)
     {
         if (depth > maxDepth) {
             // Deeper than the tree is made for: the recursion itself, on the drawing state that
@@ -1029,7 +1018,7 @@ namespace {
     }
 
     // Hands on the points of the walk in order; its end is in endX, endY.
-    void finishWalk(Press& p, PointSink sink)
+    void finishWalk(CollapsedDrawing::State& p, PointSink sink)
     {
         auto deliver = [&](const PointList& points) {
             if (!points.empty() && sink.receive)
@@ -1078,21 +1067,57 @@ namespace {
         p.walkers.wait();
     }
 
-    void awaitPreparation(Press& p)
+    void awaitPreparation(CollapsedDrawing::State& p)
     {
         if (p.preparing.joinable())
             p.preparing.join();
     }
 
+    // Ends the press that startSides began: a preparation asked for meanwhile may now walk, and
+    // is through when this returns.
+    void closePress(CollapsedDrawing::State& p)
+    {
+        {
+            const std::lock_guard lock(p.gateMutex);
+            p.pressing = false;
+        }
+        p.gate.notify_all();
+        if (std::exchange(p.preparedDuringPress, false))
+            awaitPreparation(p);
+    }
+
 } // namespace
 
-void PrepareSidesCollapsed(
+CollapsedDrawing::CollapsedDrawing()
+    : state_(std::make_unique<State>())
+    , owner_(std::this_thread::get_id())
+{
+}
+
+CollapsedDrawing::~CollapsedDrawing()
+{
+    checkThread();
+    // A walk ahead stops taking parts; the walkers are joined with the state.
+    state_->preparing.request_stop();
+    awaitPreparation(*state_);
+}
+
+void CollapsedDrawing::checkThread() const
+{
+    assert(std::this_thread::get_id() == owner_ && "a drawing is used from the thread that made it");
+}
+
+void CollapsedDrawing::prepareSides(
     int depth, std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t panelWidth)
 {
+    checkThread();
     checkDepth(depth);
     if (depth < parallelDepth || depth > maxDepth)
         return; // a shallower press is quick from the start, a deeper one never
-    Press& p = press();
+    State& p = *state_;
+    // One asked for earlier in this press has not begun: this one takes its place.
+    if (p.pressing)
+        p.preparing.request_stop();
     awaitPreparation(p);
     // The layout of that window, leaving the drawing state as the last press left it.
     const float length = SideLength, x = PosX, y = PosY;
@@ -1106,9 +1131,17 @@ void PrepareSidesCollapsed(
     Side = side;
     // The whole walk, its points dropped: it builds the tree, works out the ranges of every
     // binade the walk meets, starts the walkers and grows every list to its size.
-    p.preparing = std::thread([&p, depth, startX, startY, first] {
+    p.preparing = std::jthread([&p, depth, startX, startY, first](std::stop_token stop) {
+        {
+            std::unique_lock lock(p.gateMutex);
+            if (!p.gate.wait(lock, stop, [&p] { return !p.pressing; }))
+                return;
+        }
         try {
             startWalk(p, depth, startX, startY, first);
+            // Stopped (the drawing goes), the walkers take no more parts.
+            const std::stop_callback halt(
+                stop, [&p] { p.stopped.store(true, std::memory_order_relaxed); });
             finishWalk(p, { nullptr, nullptr });
         } catch (...) {
             // Out of memory, say: only the head start is lost. The walkers are through, as both
@@ -1116,29 +1149,43 @@ void PrepareSidesCollapsed(
             // press does all this itself, on its own thread, where a failure reaches its caller.
         }
     });
+    p.preparedDuringPress = p.pressing;
 }
 
-void StartSidesCollapsed(int depth)
+void CollapsedDrawing::startSides(int depth)
 {
+    checkThread();
     checkDepth(depth);
-    Press& p = press();
+    State& p = *state_;
     awaitPreparation(p);
     startWalk(p, depth, PosX, PosY, Side);
+    const std::lock_guard lock(p.gateMutex);
+    p.pressing = true;
 }
 
-void FinishSidesCollapsed(PointSink sink)
+void CollapsedDrawing::finishSides(PointSink sink)
 {
-    Press& p = press();
-    finishWalk(p, sink);
-    PosX = p.endX;
-    PosY = p.endY;
-    Side = p.third;
+    checkThread();
+    State& p = *state_;
+    try {
+        finishWalk(p, sink);
+    } catch (...) {
+        closePress(p);
+        throw;
+    }
+    // Read before a preparation waiting at the gate walks from the same state.
+    const float endX = p.endX, endY = p.endY;
+    const TVector third = p.third;
+    closePress(p);
+    PosX = endX;
+    PosY = endY;
+    Side = third;
 }
 
-void DrawSidesCollapsed(int depth, PointSink sink)
+void CollapsedDrawing::drawSides(int depth, PointSink sink)
 {
-    StartSidesCollapsed(depth);
-    FinishSidesCollapsed(sink);
+    startSides(depth);
+    finishSides(sink);
 }
 
 } // namespace frostelle
