@@ -1,0 +1,18 @@
+#include "WalkerPool.h"
+
+#include <sched.h>
+
+#include <algorithm>
+
+namespace frostelle::collapsed {
+
+unsigned usableCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace frostelle::collapsed
