@@ -1,14 +1,15 @@
 #pragma once
 
-#include <algorithm>
+#include <barrier>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace frostelle::collapsed {
@@ -17,120 +18,51 @@ namespace frostelle::collapsed {
 // and a walker more than there are cores only takes turns with the others.
 unsigned usableCores();
 
-// Threads that walk the parts of a press beside the thread that divides it; started on the
-// first press that has parts, one fewer than the processor has cores, at most seven.
+// Threads that walk the parts of a press beside the thread that divides it: one fewer than the
+// process has cores, at most seven, started on the first press that has parts. A round of work
+// runs on every walker and on the caller; the round's barrier lets the caller know when all are
+// through. Used from one thread (the drawing's); destroying the pool stops and joins them.
 class WalkerPool {
 public:
-    ~WalkerPool()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
+    // The number of walkers beside the caller the process's cores call for.
+    static unsigned walkersForCores();
+
+    explicit WalkerPool(unsigned walkers = walkersForCores());
+    ~WalkerPool();
+    WalkerPool(const WalkerPool&) = delete;
+    WalkerPool& operator=(const WalkerPool&) = delete;
 
     // Runs work on every walker and on the calling thread, and returns when all are done;
-    // rethrows what work threw on any of them.
-    void run(const std::function<void()>& work)
-    {
-        start(work);
-        std::exception_ptr failure;
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Even after a failure here: the walkers still use work and what it refers to.
-        const std::exception_ptr theirs = finish();
-        if (failure)
-            std::rethrow_exception(failure);
-        if (theirs)
-            std::rethrow_exception(theirs);
-    }
+    // rethrows what work threw on any of them, the caller's own failure first.
+    void run(const std::function<void()>& work);
 
     // Starts the walkers if they are not yet running.
-    void begin()
-    {
-        if (threads_.empty()) {
-            const unsigned cores = usableCores();
-            for (unsigned i = 0; i + 1 < std::min(cores, 8u); ++i)
-                threads_.emplace_back([this] { serve(); });
-        }
-    }
+    void begin();
 
-    // Runs work on every walker; work must live until wait() returns.
-    void start(const std::function<void()>& work)
-    {
-        begin();
-        {
-            const std::lock_guard lock(mutex_);
-            work_ = &work;
-            ++round_;
-            busy_ = threads_.size();
-        }
-        wake_.notify_all();
-    }
+    // Runs work on every walker; work must live until wait() or finish() returns.
+    void start(const std::function<void()>& work);
 
     // Returns when every walker is through with the work; rethrows what it threw on one.
-    void wait()
-    {
-        if (const std::exception_ptr failure = finish())
-            std::rethrow_exception(failure);
-    }
+    void wait();
 
     // The same, for a caller that has an exception of its own to pass on: returns what the
     // work threw on a walker, the first if several failed.
-    std::exception_ptr finish()
-    {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
-        work_ = nullptr;
-        return std::exchange(failure_, nullptr);
-    }
+    std::exception_ptr finish();
 
-    // The walkers beside the calling thread (after the first start).
+    // The walkers beside the calling thread (after begin).
     std::size_t size() const { return threads_.size(); }
 
 private:
-    void serve()
-    {
-        std::uint64_t seen = 0;
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
-            if (stopping_)
-                return;
-            seen = round_;
-            const std::function<void()>* work = work_;
-            lock.unlock();
-            // An exception must not end the thread (std::terminate); wait() passes it on to
-            // the thread that waits for the work.
-            std::exception_ptr failure;
-            try {
-                (*work)();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            lock.lock();
-            if (failure && !failure_)
-                failure_ = failure;
-            if (--busy_ == 0)
-                done_.notify_one();
-        }
-    }
+    void serve(std::stop_token stop);
 
-    std::vector<std::thread> threads_;
+    unsigned walkers_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
+    std::condition_variable_any wake_;
     const std::function<void()>* work_ = nullptr;
     std::uint64_t round_ = 0;
-    std::size_t busy_ = 0;
     std::exception_ptr failure_; // of this round
-    bool stopping_ = false;
+    std::optional<std::barrier<>> roundDone_; // the walkers and the caller
+    std::vector<std::jthread> threads_; // last, so that they end before what they use
 };
 
 } // namespace frostelle::collapsed
