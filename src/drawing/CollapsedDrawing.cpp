@@ -150,7 +150,7 @@ namespace {
             PosX = x;
             PosY = y;
             Side = side;
-            DrawSides(window, depth);
+            drawSides(window, depth);
             p.endX = PosX;
             p.endY = PosY;
             p.third = Side;
@@ -293,16 +293,10 @@ void CollapsedDrawing::prepareSides(
     if (p.pressing)
         p.preparing.request_stop();
     awaitPreparation(p);
-    // The layout of that window, leaving the drawing state as the last press left it.
-    const float length = SideLength, x = PosX, y = PosY;
-    const TVector side = Side;
-    LayOut(clientWidth, clientHeight, panelWidth);
-    const float startX = PosX, startY = PosY;
-    const TVector first = Side;
-    SideLength = length;
-    PosX = x;
-    PosY = y;
-    Side = side;
+    // The layout of that window; the drawing state stays as the last press left it.
+    const FigureLayout layout = layoutFor(clientWidth, clientHeight, panelWidth);
+    const float startX = layout.posX, startY = layout.posY;
+    const TVector first = layout.side;
     // The whole walk, its points dropped: it builds the tree, works out the ranges of every
     // binade the walk meets, starts the walkers and grows every list to its size.
     p.preparing = std::jthread([&p, depth, startX, startY, first](std::stop_token stop) {

@@ -75,7 +75,7 @@ void ZeichnenButtonClickCollapsed(Window& window, CollapsedDrawing& drawing)
 {
     bool started = false;
     try {
-        StartDrawing(window, [&started, &drawing](int depth) {
+        startDrawing(window, [&started, &drawing](int depth) {
             drawing.startSides(depth);
             started = true;
         });

@@ -277,7 +277,7 @@ namespace {
         Side = side;
         DroppingCanvas canvas;
         FixedWindow window(WindowGeometry {}, depth, canvas);
-        DrawSides(window, depth);
+        drawSides(window, depth);
         return { canvas.calls, finalState() };
     }
 

@@ -128,7 +128,7 @@ namespace {
         {
             const AllocationsFail armed(Failing::onThisThread);
             // ... whose arrays the steps of this one outgrow.
-            LayOut(window.client.width, window.client.height, window.panel);
+            layOut(window.client.width, window.client.height, window.panel);
             try {
                 drawing.drawSides(maxDepth, { nullptr, nullptr });
             } catch (const std::bad_alloc&) {

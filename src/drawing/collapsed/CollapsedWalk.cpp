@@ -9,8 +9,8 @@ CollapsedWalk::CollapsedWalk(
     , points_(points)
     , emitted_(!first)
 {
-    lastX_ = RoundToPixel(x);
-    lastY_ = RoundToPixel(y);
+    lastX_ = roundToPixel(x);
+    lastY_ = roundToPixel(y);
     place(axes_[0], 0, x, lastX_);
     place(axes_[1], 1, y, lastY_);
 }

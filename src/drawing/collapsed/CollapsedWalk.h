@@ -164,8 +164,8 @@ private:
         ay.count += ry.sum;
         ax.value = static_cast<float>(ax.count * ax.unit);
         ay.value = static_cast<float>(ay.count * ay.unit);
-        lastX_ = RoundToPixel(ax.value);
-        lastY_ = RoundToPixel(ay.value);
+        lastX_ = roundToPixel(ax.value);
+        lastY_ = roundToPixel(ay.value);
         emitted_ = true;
         place(ax, 0, ax.value, lastX_);
         place(ay, 1, ay.value, lastY_);
@@ -191,7 +191,7 @@ private:
             for (std::size_t i = 0; i < count; ++i) {
                 x += leaves[i].X;
                 y += leaves[i].Y;
-                const std::int32_t px = RoundToPixel(x), py = RoundToPixel(y);
+                const std::int32_t px = roundToPixel(x), py = roundToPixel(y);
                 if (px != lastX_ || py != lastY_ || !emitted_) {
                     lastX_ = px;
                     lastY_ = py;
@@ -211,7 +211,7 @@ private:
             for (std::size_t i = 0; i < fullBlock; ++i) {
                 x += leaves[i].X;
                 y += leaves[i].Y;
-                const std::int32_t px = RoundToPixel(x), py = RoundToPixel(y);
+                const std::int32_t px = roundToPixel(x), py = roundToPixel(y);
                 out[added] = { px, py };
                 added += static_cast<std::size_t>((px != lastX) | (py != lastY));
                 lastX = px;

@@ -66,7 +66,7 @@ UlpRange RangeTable::blockRange(const TVector* leaves, std::size_t count) const
             const auto whole = static_cast<std::int64_t>(twice);
             if (static_cast<double>(whole) == twice && whole % 2 != 0)
                 return unusable;
-            rounded = RoundToNearest(ulps);
+            rounded = roundToNearest(ulps);
         }
         sum += rounded;
         low = std::min(low, sum);
