@@ -3,7 +3,6 @@
 
 #include "CollapsedDrawing.h"
 #include "CollapsedWalk.h"
-#include "FixedWindow.h"
 #include "KochTree.h"
 #include "PointList.h"
 #include "UlpRanges.h"
@@ -115,50 +114,20 @@ struct CollapsedDrawing::State {
 
 namespace {
 
-    // A canvas for the recursion that keeps the LineTo points the collapsed walk would hand on.
-    struct KeptPoints {
-        PointList& points;
-
-        void Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { }
-        void MoveTo(std::int32_t, std::int32_t) { }
-        void LineTo(std::int32_t x, std::int32_t y)
-        {
-            const PixelPoint point { x, y };
-            if (points.empty() || points.back() != point)
-                points.push_back(point);
-        }
-    };
-
+    // The tables go as deep as the window's control, and no caller needs more: the window
+    // holds its depth to the control's range and the trace tool takes none beyond it. The
+    // recursion has no drawing below depth 0.
     void checkDepth(int depth)
     {
         if (depth < 0)
             throw std::invalid_argument("the snowflake has no depth below 0");
+        if (depth > maxDepth)
+            throw std::invalid_argument("the fast drawing goes no deeper than maxDepth");
     }
 
     // Starts the walk of the three sides from (x, y), the first along side.
     void startWalk(CollapsedDrawing::State& p, int depth, float x, float y, TVector side)
     {
-        if (depth > maxDepth) {
-            // Deeper than the tree is made for: the recursion itself, on the drawing state that
-            // it moves, which the press still needs as it is until the finish. Nobody waits for
-            // a press this deep to be quick.
-            p.parallel = false;
-            p.points.clear();
-            KeptPoints canvas { p.points };
-            FixedWindow window({}, depth, canvas);
-            const TVector first = Side;
-            PosX = x;
-            PosY = y;
-            Side = side;
-            drawSides(window, depth);
-            p.endX = PosX;
-            p.endY = PosY;
-            p.third = Side;
-            PosX = x;
-            PosY = y;
-            Side = first;
-            return;
-        }
         const TVector second = Turn(side, true);
         p.third = Turn(second, true);
         p.tree.build(depth, { side, second, p.third });
@@ -286,8 +255,8 @@ void CollapsedDrawing::prepareSides(
 {
     checkThread();
     checkDepth(depth);
-    if (depth < parallelDepth || depth > maxDepth)
-        return; // a shallower press is quick from the start, a deeper one never
+    if (depth < parallelDepth)
+        return; // a shallower press is quick from the start
     State& p = *state_;
     // One asked for earlier in this press has not begun: this one takes its place.
     if (p.pressing)

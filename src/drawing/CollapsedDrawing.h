@@ -35,8 +35,8 @@ public:
 
     // Draws the three sides from the current point and leaves PosX, PosY and Side as the
     // recursion would, handing on only the LineTo points that differ from the point before them
-    // (the very first always). Deeper than maxDepth it walks the recursion itself; a negative
-    // depth, which has no drawing, throws std::invalid_argument.
+    // (the very first always). A depth outside 0 to maxDepth throws std::invalid_argument: there
+    // is no drawing below 0, and no table beyond maxDepth.
     void drawSides(int depth, PointSink sink);
 
     // The same in two halves, so that the caller can go on meanwhile: the first starts the walk
@@ -52,9 +52,9 @@ public:
     // Walks a press of this depth in a window of this size ahead, on the drawing's own threads,
     // and returns at once: the tables a press needs and keeps for the next are then ready before
     // the first press, which is as quick as those after it. The drawing state is left as it is; a
-    // press that starts meanwhile waits for the walk to end. Shallow presses need nothing ahead,
-    // nor those deeper than maxDepth. A walk ahead that fails is dropped: the press then does the
-    // work itself.
+    // press that starts meanwhile waits for the walk to end. Shallow presses need nothing ahead.
+    // A depth outside 0 to maxDepth throws as the press does. A walk ahead that fails is dropped:
+    // the press then does the work itself.
     void prepareSides(
         int depth, std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t panelWidth);
 

@@ -10,7 +10,8 @@
 namespace frostelle {
 
 // The deepest drawing the window offers, some fifty million LineTo calls. The recursion below
-// draws any depth; the collapsed drawing's tables are sized for this one.
+// draws any depth; the collapsed drawing's tables are sized for this one and it refuses deeper
+// ones, as the trace tool does.
 constexpr int maxDepth = 12;
 
 // One Koch segment of the given depth from the current point along Step, one LineTo per

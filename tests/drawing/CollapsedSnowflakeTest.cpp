@@ -229,29 +229,14 @@ namespace {
 #endif
     }
 
-    // Deeper than the tables are made for, the collapsed press still draws what the recursion
-    // draws; a preparation for it has nothing to do.
-    TEST(CollapsedSnowflakeTest, DeeperThanTheTablesEqualsTheReference)
-    {
-        CollapsedDrawing drawing;
-        const WindowGeometry window { { 100, 100 }, { 108, 139 }, 65 };
-        const auto reference = recordCalls<DroppingCanvas>(maxDepth + 1, window);
-        const FinalState referenceEnd = finalState();
-        drawing.prepareSides(maxDepth + 1, window.client.width, window.client.height, window.panel);
-        EXPECT_EQ(finalState(), referenceEnd) << "untouched";
-        const auto collapsed = recordCalls(maxDepth + 1, window, drawing);
-        ASSERT_EQ(collapsed.size(), reference.size());
-        EXPECT_EQ(collapsed, reference);
-        EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
-    }
-
-    // The recursion has no drawing below depth 0; the collapsed drawing says so rather than
-    // indexing its tables with it, and the next press is unharmed.
-    TEST(CollapsedSnowflakeTest, NegativeDepthsAreRejected)
+    // The recursion has no drawing below depth 0, and the fast drawing's tables go no deeper than
+    // maxDepth, the window's and the trace tool's deepest; it says so rather than indexing its
+    // tables with such a depth, and the next press is unharmed.
+    TEST(CollapsedSnowflakeTest, DepthsOutsideTheTablesAreRejected)
     {
         CollapsedDrawing drawing;
         const WindowGeometry window {};
-        for (const int depth : { -1, -2, INT_MIN }) {
+        for (const int depth : { -1, -2, INT_MIN, maxDepth + 1, maxDepth + 2, INT_MAX }) {
             SCOPED_TRACE(testing::Message() << "depth " << depth);
             test::RecordingCanvas canvas;
             FixedWindow fixed(window, depth, canvas);
