@@ -85,12 +85,20 @@ std::exception_ptr WalkerPool::finish()
 
 void WalkerPool::serve(std::stop_token stop)
 {
+    // A stop request wakes the walker as a new round does. A plain condition variable: the
+    // stop-token wait of condition_variable_any wakes the walkers through a second mutex of its
+    // own, one after another, which made a depth-12 press on 15 cores some 20 % slower.
+    const std::stop_callback wakeOnStop(stop, [this] {
+        const std::lock_guard lock(mutex_);
+        wake_.notify_all();
+    });
     std::uint64_t seen = 0;
     for (;;) {
         const std::function<void()>* work = nullptr;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [&] { return round_ != seen; }))
+            wake_.wait(lock, [&] { return stop.stop_requested() || round_ != seen; });
+            if (stop.stop_requested())
                 return;
             seen = round_;
             work = work_;

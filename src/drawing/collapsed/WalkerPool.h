@@ -57,7 +57,7 @@ private:
 
     unsigned walkers_;
     std::mutex mutex_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;
     const std::function<void()>* work_ = nullptr;
     std::uint64_t round_ = 0;
     std::exception_ptr failure_; // of this round
