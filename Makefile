@@ -21,11 +21,15 @@ run: build
 	@scripts/run-frostelle $(BUILD)
 
 # Every test in the optimised build, then the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak checking, then the fuzz targets in a clang build.
+# UndefinedBehaviorSanitizer with leak checking, then the drawing's threads under
+# ThreadSanitizer (the window's tests left out: Qt's own threads meet in ways it cannot see
+# ordered), then the fuzz targets in a clang build.
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
 	@$(MAKE) --no-print-directory PRESET=asan build
 	@ctest --preset asan -j $(JOBS)
+	@$(MAKE) --no-print-directory PRESET=tsan build
+	@ctest --preset tsan -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz
 
 fuzz:

@@ -64,31 +64,18 @@ void perReferenceLine(benchmark::State& state, int depth)
             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <Drawing drawing> void BM_Checksum(benchmark::State& state)
+template <Drawing drawing> void BM_Checksum(benchmark::State& state, CollapsedDrawing* collapsed)
 {
     const int depth = static_cast<int>(state.range(0));
     for (auto _ : state) {
         ChecksumCanvas canvas;
         FixedWindow window(WindowGeometry {}, depth, canvas); // the window as it first opens
-        drawPress(window, drawing);
+        drawPress(window, drawing, *collapsed);
         benchmark::DoNotOptimize(canvas.checksum);
     }
     perReferenceLine(state, depth);
 }
 constexpr int repetitions = 5;
-
-BENCHMARK(BM_Checksum<Drawing::everyCall>)
-    ->Name("recursion/checksum")
-    ->DenseRange(6, 12, 2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(repetitions)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Checksum<Drawing::collapsed>)
-    ->Name("collapsed/checksum")
-    ->DenseRange(6, 12, 2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(repetitions)
-    ->ReportAggregatesOnly(true);
 
 // The real form, shown offscreen at its stored size.
 TFrostellenForm& form()
@@ -102,7 +89,7 @@ TFrostellenForm& form()
     return *shown;
 }
 
-template <Drawing drawing> void BM_Form(benchmark::State& state)
+template <Drawing drawing> void BM_Form(benchmark::State& state, CollapsedDrawing* collapsed)
 {
     const int depth = static_cast<int>(state.range(0));
     TFrostellenForm& f = form();
@@ -113,25 +100,12 @@ template <Drawing drawing> void BM_Form(benchmark::State& state)
         } else {
             // The recursion drawing every call on the form's own canvas.
             FixedWindow window(f.windowGeometry(), depth, f.Canvas());
-            drawPress(window, drawing);
+            drawPress(window, drawing, *collapsed);
         }
         benchmark::DoNotOptimize(f.picture().constBits());
     }
     perReferenceLine(state, depth);
 }
-// The recursion on the canvas takes seconds at depth 12: one run of each depth.
-BENCHMARK(BM_Form<Drawing::everyCall>)
-    ->Name("recursion/canvas")
-    ->DenseRange(6, 12, 2)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(1);
-BENCHMARK(BM_Form<Drawing::collapsed>)
-    ->Name("collapsed/canvas")
-    ->DenseRange(6, 12, 2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(repetitions)
-    ->ReportAggregatesOnly(true);
 
 // The windows of the press table, in device pixels.
 struct PressWindow {
@@ -272,21 +246,48 @@ void registerPresses()
 
 // The window's press less what it keeps for saving (the recorded path, the picture held): the
 // cost of keeping the press is the difference to collapsed/canvas.
-void BM_FormUnrecorded(benchmark::State& state)
+void BM_FormUnrecorded(benchmark::State& state, CollapsedDrawing* collapsed)
 {
     const int depth = static_cast<int>(state.range(0));
     TFrostellenForm& f = form();
     for (auto _ : state) {
         FixedWindow window(f.windowGeometry(), depth, f.Canvas());
-        drawPress(window, Drawing::collapsed);
+        drawPress(window, Drawing::collapsed, *collapsed);
         benchmark::DoNotOptimize(f.picture().constBits());
     }
     perReferenceLine(state, depth);
 }
-BENCHMARK(BM_FormUnrecorded)
-    ->Name("collapsed/canvas-unrecorded")
-    ->DenseRange(6, 12, 2)
-    ->Unit(benchmark::kMillisecond);
+
+// Every benchmark, in the order they run. The drawings without the form press through one
+// drawing of the benchmark's own, kept from one benchmark to the next; the form has its own.
+void registerBenchmarks(CollapsedDrawing& collapsed)
+{
+    benchmark::RegisterBenchmark("recursion/checksum", BM_Checksum<Drawing::everyCall>, &collapsed)
+        ->DenseRange(6, 12, 2)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("collapsed/checksum", BM_Checksum<Drawing::collapsed>, &collapsed)
+        ->DenseRange(6, 12, 2)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true);
+    // The recursion on the canvas takes seconds at depth 12: one run of each depth.
+    benchmark::RegisterBenchmark("recursion/canvas", BM_Form<Drawing::everyCall>, &collapsed)
+        ->DenseRange(6, 12, 2)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(1);
+    benchmark::RegisterBenchmark("collapsed/canvas", BM_Form<Drawing::collapsed>, &collapsed)
+        ->DenseRange(6, 12, 2)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("collapsed/canvas-unrecorded", BM_FormUnrecorded, &collapsed)
+        ->DenseRange(6, 12, 2)
+        ->Unit(benchmark::kMillisecond);
+    registerPresses();
+}
 
 // Collects each benchmark's median wall time for the closing table.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -371,7 +372,8 @@ int main(int argc, char** argv)
         return firstPress(argv[2], true);
     if (argc == 3 && std::strcmp(argv[1], "--cold-press") == 0)
         return firstPress(argv[2], false);
-    registerPresses();
+    CollapsedDrawing collapsed;
+    registerBenchmarks(collapsed);
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -9,7 +9,8 @@
 namespace frostelle {
 namespace {
 
-    constexpr int maximumDepth = 12;
+    // The help and the error below name the range.
+    static_assert(maxDepth == 12);
 
     enum class Option {
         depth,
@@ -188,8 +189,9 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             const auto depth = parseCount(entry->name, value, error);
             if (!depth)
                 return result;
-            if (*depth > maximumDepth) {
-                error = "--depth: " + printable(value) + " is outside 0..12";
+            if (*depth > maxDepth) {
+                error
+                    = "--depth: " + printable(value) + " is outside 0.." + std::to_string(maxDepth);
                 return result;
             }
             parsed.depth = *depth;

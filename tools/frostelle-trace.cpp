@@ -35,7 +35,8 @@ int printCalls(const TraceOptions& options)
 {
     CallPrinter printer(options.summary ? nullptr : stdout);
     FixedWindow window(options.window, options.depth, printer);
-    drawPress(window, options.drawing);
+    CollapsedDrawing collapsed;
+    drawPress(window, options.drawing, collapsed);
     if (!printer.flush()) {
         std::fprintf(stderr, "frostelle-trace: could not write the output\n");
         return 1;

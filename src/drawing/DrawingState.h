@@ -23,8 +23,19 @@ inline TVector PenPlus(TVector V)
 // narrower than the panel, a negative width) loses to any client height.
 constexpr std::uint32_t Minimum(std::uint32_t A, std::uint32_t B) { return A < B ? A : B; }
 
-// Sizes the base triangle to fit the drawing area right of the panel and centres it: sets
-// SideLength, the start point (PosX, PosY) and the first Side.
-void LayOut(std::int32_t ClientWidth, std::int32_t ClientHeight, std::int32_t PanelWidth);
+// The base triangle sized to fit the drawing area right of the panel and centred: its side's
+// length, the start point and the first side.
+struct FigureLayout {
+    float sideLength;
+    float posX;
+    float posY;
+    TVector side;
+};
+FigureLayout layoutFor(
+    std::int32_t ClientWidth, std::int32_t ClientHeight, std::int32_t PanelWidth);
+
+// Lays the figure out for a press: sets SideLength, the start point (PosX, PosY) and the first
+// Side to layoutFor's.
+void layOut(std::int32_t ClientWidth, std::int32_t ClientHeight, std::int32_t PanelWidth);
 
 } // namespace frostelle

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CollapsedSnowflake.h"
+#include "PixelPoint.h"
 
 #include <cstdint>
 #include <vector>

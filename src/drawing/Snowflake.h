@@ -10,7 +10,8 @@
 namespace frostelle {
 
 // The deepest drawing the window offers, some fifty million LineTo calls. The recursion below
-// draws any depth; the collapsed drawing's tables are sized for this one.
+// draws any depth; the collapsed drawing's tables are sized for this one and it refuses deeper
+// ones, as the trace tool does.
 constexpr int maxDepth = 12;
 
 // One Koch segment of the given depth from the current point along Step, one LineTo per
@@ -22,7 +23,7 @@ template <WindowOperations Window> void Move(Window& window, int Depth, TVector 
         const TVector end = PenPlus(Step);
         PosX = end.X;
         PosY = end.Y;
-        window.LineTo(RoundToPixel(PosX), RoundToPixel(PosY));
+        window.LineTo(roundToPixel(PosX), roundToPixel(PosY));
         return;
     }
     Step = Third(Step);
@@ -43,22 +44,22 @@ struct NothingMore {
 // the drawing area and puts the pen on the start point. Returns the depth to draw. laidOut is
 // called with the depth as soon as the start point and the first side are known.
 template <WindowOperations Window, class LaidOut = NothingMore>
-int StartDrawing(Window& window, LaidOut laidOut = {})
+int startDrawing(Window& window, LaidOut laidOut = {})
 {
     const int depth = window.Depth();
-    LayOut(window.ClientWidth(), window.ClientHeight(), window.PanelWidth());
+    layOut(window.ClientWidth(), window.ClientHeight(), window.PanelWidth());
     laidOut(depth);
 
     // The outer size, not the client size: the rectangle's right and bottom edges fall outside
     // the client area, its left edge under the panel, leaving one black line along the top.
     window.Rectangle(0, 0, window.Width(), window.Height());
-    window.MoveTo(RoundToPixel(PosX), RoundToPixel(PosY));
+    window.MoveTo(roundToPixel(PosX), roundToPixel(PosY));
     return depth;
 }
 
 // The three sides of the base triangle from the current point, each turned from the one before;
 // the last stays in Side.
-template <WindowOperations Window> void DrawSides(Window& window, int depth)
+template <WindowOperations Window> void drawSides(Window& window, int depth)
 {
     Move(window, depth, Side);
     Side = Turn(Side, true);
@@ -71,7 +72,7 @@ template <WindowOperations Window> void DrawSides(Window& window, int depth)
 // centred: one Rectangle, one MoveTo and 3 * 4^depth LineTo calls.
 template <WindowOperations Window> void ZeichnenButtonClick(Window& window)
 {
-    DrawSides(window, StartDrawing(window));
+    drawSides(window, startDrawing(window));
 }
 
 } // namespace frostelle

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CollapsedSnowflake.h"
+#include "CollapsedDrawing.h"
 #include "FixedWindow.h"
 #include "PathRecorder.h"
 #include "Press.h"
@@ -21,7 +21,9 @@ namespace frostelle {
 // Presses as the window makes them and keeps them for saving: the fast drawing on the canvas,
 // its path recorded on the way, the finished picture (shared with the surface, not copied) kept
 // beside it. The form, the benchmark, the trace tool's timing and recordPress (the trace tool's
-// picture) all press through one, so what is timed and written is what the window does.
+// picture) all press through one, so what is timed and written is what the window does. Each
+// keeper owns its drawing, with its tables and threads: a window's presses stay quick for as long
+// as the window lives, and closing it stops the threads.
 class PressKeeper {
 public:
     // Once the window has a size and depth for the next press: the drawing's tables are worked
@@ -29,7 +31,7 @@ public:
     // touched now rather than during the press.
     void prepare(const WindowGeometry& window, int depth)
     {
-        PrepareSidesCollapsed(depth, window.client.width, window.client.height, window.panel);
+        drawing_.prepareSides(depth, window.client.width, window.client.height, window.panel);
         const std::size_t points = expectedPoints(window, depth);
         if (spare_.capacity() < points) {
             spare_.resize(points);
@@ -52,7 +54,7 @@ public:
         press.path.reserve(expectedPoints(press.geometry, press.depth));
         PathRecorder recorder(canvas, press.path);
         FixedWindow window(press.geometry, press.depth, recorder);
-        drawPress(window, Drawing::collapsed);
+        ZeichnenButtonClickCollapsed(window, drawing_);
         press.client = picture();
     }
 
@@ -78,6 +80,7 @@ public:
     }
 
 private:
+    CollapsedDrawing drawing_;
     std::vector<PixelPoint> spare_;
 };
 

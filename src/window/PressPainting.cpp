@@ -13,7 +13,8 @@ QImage paintPress(const WindowGeometry& window, int depth, Drawing drawing)
     if (surface.picture().isNull())
         return {};
     FixedWindow press(window, depth, surface.canvas());
-    drawPress(press, drawing);
+    CollapsedDrawing collapsed;
+    drawPress(press, drawing, collapsed);
     return surface.picture();
 }
 

@@ -1,4 +1,4 @@
-#include "CollapsedSnowflake.h"
+#include "CollapsedDrawing.h"
 #include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace frostelle {
 namespace {
@@ -19,12 +20,14 @@ namespace {
     using test::FinalState;
     using test::recordCalls;
 
-    void expectSameAsReference(int depth, const WindowGeometry& window)
+    // Each test draws with a drawing of its own, so that none depends on what another left in
+    // its tables or on the order the tests run in.
+    void expectSameAsReference(CollapsedDrawing& drawing, int depth, const WindowGeometry& window)
     {
         const auto reference = recordCalls<DroppingCanvas>(depth, window);
         const FinalState referenceEnd = finalState();
 
-        const auto collapsed = recordCalls(depth, window, Drawing::collapsed);
+        const auto collapsed = recordCalls(depth, window, drawing);
 
         ASSERT_EQ(collapsed.size(), reference.size());
         EXPECT_EQ(collapsed, reference);
@@ -35,9 +38,10 @@ namespace {
 
     TEST_P(CollapsedSizesTest, EqualsTheReferenceWithRepeatsDroppedAtDepthsUpTo11)
     {
+        CollapsedDrawing drawing;
         for (int depth = 0; depth <= 11; ++depth) {
             SCOPED_TRACE(testing::Message() << "depth " << depth);
-            expectSameAsReference(depth, GetParam());
+            expectSameAsReference(drawing, depth, GetParam());
             if (HasFailure())
                 return;
         }
@@ -61,7 +65,8 @@ namespace {
 
     TEST_P(CollapsedDepth12Test, EqualsTheReferenceWithRepeatsDropped)
     {
-        expectSameAsReference(12, GetParam());
+        CollapsedDrawing drawing;
+        expectSameAsReference(drawing, 12, GetParam());
     }
 
     INSTANTIATE_TEST_SUITE_P(Windows, CollapsedDepth12Test,
@@ -74,19 +79,22 @@ namespace {
 
     TEST(CollapsedSnowflakeTest, DefaultWindowAtDepth12KeepsFiftyFiveThousandPoints)
     {
-        EXPECT_EQ(recordCalls(12, {}, Drawing::collapsed).size(), 2u + 55920u);
+        CollapsedDrawing drawing;
+        EXPECT_EQ(recordCalls(12, {}, drawing).size(), 2u + 55920u);
     }
 
     TEST(CollapsedSnowflakeTest, ZeroHeightStillMarksTheStartPixel)
     {
         const std::vector expected { test::rectangle(0, 0, 735, 39), test::moveTo(396, 0),
             test::lineTo(396, 0) };
-        EXPECT_EQ(recordCalls(5, { { 727, 0 }, { 735, 39 }, 65 }, Drawing::collapsed), expected);
+        CollapsedDrawing drawing;
+        EXPECT_EQ(recordCalls(5, { { 727, 0 }, { 735, 39 }, 65 }, drawing), expected);
     }
 
     // Sizes from a fixed seed, including odd panels, at every depth up to 9.
     TEST(CollapsedSnowflakeTest, EqualsTheReferenceForRandomWindows)
     {
+        CollapsedDrawing drawing;
         std::mt19937 random(20261222);
         std::uniform_int_distribution<std::int32_t> size(0, 3000);
         std::uniform_int_distribution<std::int32_t> panel(0, 200);
@@ -95,7 +103,7 @@ namespace {
                 { size(random), size(random) }, panel(random) };
             for (int depth = 0; depth <= 9; ++depth) {
                 SCOPED_TRACE(testing::Message() << window << " depth " << depth);
-                expectSameAsReference(depth, window);
+                expectSameAsReference(drawing, depth, window);
                 if (HasFailure())
                     return;
             }
@@ -107,6 +115,7 @@ namespace {
     // afresh, must not share them with it and must draw as if nothing had failed.
     TEST(CollapsedSnowflakeTest, PressAfterAFailedCanvasEqualsTheReference)
     {
+        CollapsedDrawing drawing;
         const WindowGeometry failing {};
         const WindowGeometry next { { 2560, 1440 }, { 2568, 1479 }, 65 };
         const auto reference = recordCalls<DroppingCanvas>(maxDepth, next);
@@ -116,10 +125,10 @@ namespace {
             SCOPED_TRACE(testing::Message() << "failing at call " << failAt);
             FailingCanvas canvas(failAt);
             FixedWindow window(failing, maxDepth, canvas);
-            EXPECT_THROW(drawPress(window, Drawing::collapsed), std::runtime_error);
+            EXPECT_THROW(ZeichnenButtonClickCollapsed(window, drawing), std::runtime_error);
             EXPECT_EQ(canvas.calls.size(), failAt - 1);
 
-            const auto collapsed = recordCalls(maxDepth, next, Drawing::collapsed);
+            const auto collapsed = recordCalls(maxDepth, next, drawing);
             ASSERT_EQ(collapsed.size(), reference.size());
             ASSERT_EQ(collapsed, reference);
             ASSERT_EQ(finalState(), referenceEnd) << "bit for bit";
@@ -131,6 +140,7 @@ namespace {
     // shallowest walked on several threads.
     TEST(CollapsedSnowflakeTest, PressesAfterAPreparationEqualTheReference)
     {
+        CollapsedDrawing drawing;
         const WindowGeometry prepared { { 1454, 1160 }, { 1470, 1238 }, 130 };
         const WindowGeometry other { { 300, 1400 }, { 308, 1439 }, 65 };
         for (const int depth : { 6, 7, maxDepth }) {
@@ -140,51 +150,101 @@ namespace {
             const auto otherReference = recordCalls<DroppingCanvas>(depth, other);
             const FinalState otherEnd = finalState();
 
-            PrepareSidesCollapsed(
+            drawing.prepareSides(
                 depth, prepared.client.width, prepared.client.height, prepared.panel);
             EXPECT_EQ(finalState(), otherEnd) << "the state of the last press, untouched";
-            EXPECT_EQ(recordCalls(depth, prepared, Drawing::collapsed), reference);
+            EXPECT_EQ(recordCalls(depth, prepared, drawing), reference);
             EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
 
             // Prepared twice, then pressed in another window: the preparation goes unused.
-            PrepareSidesCollapsed(
+            drawing.prepareSides(
                 depth, prepared.client.width, prepared.client.height, prepared.panel);
-            PrepareSidesCollapsed(
+            drawing.prepareSides(
                 depth, prepared.client.width, prepared.client.height, prepared.panel);
-            EXPECT_EQ(recordCalls(depth, other, Drawing::collapsed), otherReference);
+            EXPECT_EQ(recordCalls(depth, other, drawing), otherReference);
             EXPECT_EQ(finalState(), otherEnd) << "bit for bit";
         }
     }
 
-    // Deeper than the tables are made for, the collapsed press still draws what the recursion
-    // draws; a preparation for it has nothing to do.
-    TEST(CollapsedSnowflakeTest, DeeperThanTheTablesEqualsTheReference)
+    // Records the calls of a press and asks its drawing, part way through, for a preparation of
+    // another window: as a window might when a resize is handled while it draws.
+    class PreparingCanvas : public test::RecordingCanvas {
+    public:
+        PreparingCanvas(CollapsedDrawing& drawing, const WindowGeometry& window, std::size_t at)
+            : drawing_(drawing)
+            , window_(window)
+            , at_(at)
+        {
+        }
+        void LineTo(std::int32_t x, std::int32_t y)
+        {
+            if (++lines_ == at_ || lines_ == 2 * at_) // the second takes the first one's place
+                drawing_.prepareSides(
+                    maxDepth, window_.client.width, window_.client.height, window_.panel);
+            RecordingCanvas::LineTo(x, y);
+        }
+
+    private:
+        CollapsedDrawing& drawing_;
+        WindowGeometry window_;
+        std::size_t at_;
+        std::size_t lines_ = 0;
+    };
+
+    // A preparation asked for during a press walks only once the press has handed on its points
+    // (the press and the walk ahead share the drawing's tables and parts), and the press's finish
+    // waits for it: the press is the reference's, and so is a press in the prepared window.
+    TEST(CollapsedSnowflakeTest, APreparationDuringAPressWaitsForIt)
     {
-        const WindowGeometry window { { 100, 100 }, { 108, 139 }, 65 };
-        const auto reference = recordCalls<DroppingCanvas>(maxDepth + 1, window);
+        const WindowGeometry pressed { { 1454, 1160 }, { 1470, 1238 }, 130 };
+        const WindowGeometry prepared { { 3840, 2160 }, { 3848, 2199 }, 65 };
+        const auto reference = recordCalls<DroppingCanvas>(maxDepth, pressed);
         const FinalState referenceEnd = finalState();
-        PrepareSidesCollapsed(maxDepth + 1, window.client.width, window.client.height, window.panel);
-        EXPECT_EQ(finalState(), referenceEnd) << "untouched";
-        const auto collapsed = recordCalls(maxDepth + 1, window, Drawing::collapsed);
-        ASSERT_EQ(collapsed.size(), reference.size());
-        EXPECT_EQ(collapsed, reference);
-        EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
+        const auto preparedReference = recordCalls<DroppingCanvas>(maxDepth, prepared);
+        const FinalState preparedEnd = finalState();
+        CollapsedDrawing drawing;
+        for (const std::size_t at : { 1u, 700u, 20000u }) {
+            SCOPED_TRACE(testing::Message() << "prepared at LineTo " << at);
+            PreparingCanvas canvas(drawing, prepared, at);
+            FixedWindow window(pressed, maxDepth, canvas);
+            ZeichnenButtonClickCollapsed(window, drawing);
+            ASSERT_EQ(canvas.calls.size(), reference.size());
+            ASSERT_EQ(canvas.calls, reference);
+            ASSERT_EQ(finalState(), referenceEnd) << "bit for bit";
+            ASSERT_EQ(recordCalls(maxDepth, prepared, drawing), preparedReference);
+            ASSERT_EQ(finalState(), preparedEnd) << "bit for bit";
+        }
     }
 
-    // The recursion has no drawing below depth 0; the collapsed drawing says so rather than
-    // indexing its tables with it, and the next press is unharmed.
-    TEST(CollapsedSnowflakeTest, NegativeDepthsAreRejected)
+    // The drawing is used from the thread that made it; debug builds stop a call from another.
+    TEST(CollapsedSnowflakeTest, ADrawingIsUsedFromItsOwnThread)
     {
+#ifdef NDEBUG
+        GTEST_SKIP() << "the thread is checked in debug builds";
+#else
+        testing::FLAGS_gtest_death_test_style = "threadsafe";
+        CollapsedDrawing drawing;
+        EXPECT_DEATH(std::thread([&drawing] { drawing.drawSides(1, { nullptr, nullptr }); }).join(),
+            "the thread that made it");
+#endif
+    }
+
+    // The recursion has no drawing below depth 0, and the fast drawing's tables go no deeper than
+    // maxDepth, the window's and the trace tool's deepest; it says so rather than indexing its
+    // tables with such a depth, and the next press is unharmed.
+    TEST(CollapsedSnowflakeTest, DepthsOutsideTheTablesAreRejected)
+    {
+        CollapsedDrawing drawing;
         const WindowGeometry window {};
-        for (const int depth : { -1, -2, INT_MIN }) {
+        for (const int depth : { -1, -2, INT_MIN, maxDepth + 1, maxDepth + 2, INT_MAX }) {
             SCOPED_TRACE(testing::Message() << "depth " << depth);
             test::RecordingCanvas canvas;
             FixedWindow fixed(window, depth, canvas);
-            EXPECT_THROW(drawPress(fixed, Drawing::collapsed), std::invalid_argument);
-            EXPECT_THROW(DrawSidesCollapsed(depth, { nullptr, nullptr }), std::invalid_argument);
-            EXPECT_THROW(PrepareSidesCollapsed(depth, 727, 580, 65), std::invalid_argument);
+            EXPECT_THROW(ZeichnenButtonClickCollapsed(fixed, drawing), std::invalid_argument);
+            EXPECT_THROW(drawing.drawSides(depth, { nullptr, nullptr }), std::invalid_argument);
+            EXPECT_THROW(drawing.prepareSides(depth, 727, 580, 65), std::invalid_argument);
         }
-        expectSameAsReference(maxDepth, window);
+        expectSameAsReference(drawing, maxDepth, window);
     }
 
     // The three sides from a start point and first side set directly, without a window's layout:
@@ -202,11 +262,11 @@ namespace {
         Side = side;
         DroppingCanvas canvas;
         FixedWindow window(WindowGeometry {}, depth, canvas);
-        DrawSides(window, depth);
+        drawSides(window, depth);
         return { canvas.calls, finalState() };
     }
 
-    SidesDrawn collapsedSides(int depth, float x, float y, TVector side)
+    SidesDrawn collapsedSides(CollapsedDrawing& drawing, int depth, float x, float y, TVector side)
     {
         PosX = x;
         PosY = y;
@@ -216,7 +276,7 @@ namespace {
             for (const PixelPoint point : points)
                 static_cast<std::vector<Call>*>(context)->push_back(test::lineTo(point.x, point.y));
         };
-        DrawSidesCollapsed(depth, { receive, &calls });
+        drawing.drawSides(depth, { receive, &calls });
         return { calls, finalState() };
     }
 
@@ -238,6 +298,7 @@ namespace {
     // and its partial positions touch the edge.
     TEST(CollapsedSnowflakeTest, EqualsTheReferenceAroundBinadeEdges)
     {
+        CollapsedDrawing drawing;
         // clang-format off
         struct Shape { float x, y; }; // a side in ulps of the edge per leaf
         const Shape shapes[] = {
@@ -261,7 +322,7 @@ namespace {
                             << std::hexfloat << "start " << x << ", " << y << " side " << side.X
                             << ", " << side.Y << std::defaultfloat << " depth " << depth);
                         const SidesDrawn reference = referenceSides(depth, x, y, side);
-                        const SidesDrawn collapsed = collapsedSides(depth, x, y, side);
+                        const SidesDrawn collapsed = collapsedSides(drawing, depth, x, y, side);
                         ASSERT_EQ(collapsed.calls, reference.calls);
                         ASSERT_EQ(collapsed.end, reference.end) << "bit for bit";
                     }
@@ -275,6 +336,7 @@ namespace {
     // enough for a skip to be tried); and subnormals, which have no binade of their own.
     TEST(CollapsedSnowflakeTest, EqualsTheReferenceAtAndNearZero)
     {
+        CollapsedDrawing drawing;
         constexpr float subnormal = 0x1.8p-127f;
         // clang-format off
         struct Start { float x, y; };
@@ -302,7 +364,7 @@ namespace {
                         << std::hexfloat << "start " << start.x << ", " << start.y << " side "
                         << side.X << ", " << side.Y << std::defaultfloat << " depth " << depth);
                     const SidesDrawn reference = referenceSides(depth, start.x, start.y, side);
-                    const SidesDrawn collapsed = collapsedSides(depth, start.x, start.y, side);
+                    const SidesDrawn collapsed = collapsedSides(drawing, depth, start.x, start.y, side);
                     ASSERT_EQ(collapsed.calls, reference.calls);
                     ASSERT_EQ(collapsed.end, reference.end) << "bit for bit";
                 }

@@ -1,10 +1,10 @@
 // Allocations that fail on purpose, to see that a deep press survives running out of memory on
 // any of its threads. This program replaces the global operator new; armed, it fails on the
-// thread that armed it or on every other one. A press grows its arrays only past the largest
-// press before it in the process, so each test here draws a larger figure than the one before
-// (ctest runs each test in a process of its own anyway).
+// thread that armed it or on every other one. A drawing grows its arrays only past the largest
+// press it has made, so each test makes a drawing of its own, whose presses must allocate, and
+// none depends on another having run before it.
 
-#include "CollapsedSnowflake.h"
+#include "CollapsedDrawing.h"
 #include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +76,17 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 {
     return operator new(size, tag);
 }
+// Inlined into a caller that got its memory from our operator new, these frees of malloc's
+// memory look mismatched to gcc 12 at -O1 under -fsanitize=thread, though they are the pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace frostelle {
 namespace {
@@ -100,11 +105,11 @@ namespace {
         return sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) > 1;
     }
 
-    void expectPressEqualsReference(const WindowGeometry& window)
+    void expectPressEqualsReference(CollapsedDrawing& drawing, const WindowGeometry& window)
     {
         const auto reference = recordCalls<DroppingCanvas>(maxDepth, window);
         const FinalState referenceEnd = finalState();
-        const auto collapsed = recordCalls(maxDepth, window, Drawing::collapsed);
+        const auto collapsed = recordCalls(maxDepth, window, drawing);
         ASSERT_EQ(collapsed.size(), reference.size());
         EXPECT_EQ(collapsed, reference);
         EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
@@ -115,22 +120,23 @@ namespace {
     // there, not taken for the finished tree of that depth and those sides.
     TEST(OutOfMemoryTest, ATreeCutShortIsBuiltAgain)
     {
+        CollapsedDrawing drawing;
         const WindowGeometry window {};
-        // A finished tree, smaller than this process has built yet (this is its first test)...
-        (void)recordCalls(7, window, Drawing::collapsed);
+        // A finished tree, the first this drawing has built...
+        (void)recordCalls(7, window, drawing);
         bool failed = false;
         {
             const AllocationsFail armed(Failing::onThisThread);
             // ... whose arrays the steps of this one outgrow.
-            LayOut(window.client.width, window.client.height, window.panel);
+            layOut(window.client.width, window.client.height, window.panel);
             try {
-                DrawSidesCollapsed(maxDepth, { nullptr, nullptr });
+                drawing.drawSides(maxDepth, { nullptr, nullptr });
             } catch (const std::bad_alloc&) {
                 failed = true;
             }
         }
         EXPECT_TRUE(failed);
-        expectPressEqualsReference(window);
+        expectPressEqualsReference(drawing, window);
     }
 
     // A part's points outgrow their list on a walker: the press throws on the caller's thread,
@@ -139,26 +145,27 @@ namespace {
     {
         if (!hasWalkers())
             GTEST_SKIP() << "a single core: the press has no threads besides the caller's";
+        CollapsedDrawing drawing;
         const WindowGeometry window { { 16000, 16000 }, { 16008, 16039 }, 65 };
         {
             const AllocationsFail armed(Failing::onOtherThreads);
-            EXPECT_THROW(recordCalls(maxDepth, window, Drawing::collapsed), std::bad_alloc);
+            EXPECT_THROW(recordCalls(maxDepth, window, drawing), std::bad_alloc);
         }
-        expectPressEqualsReference(window);
+        expectPressEqualsReference(drawing, window);
     }
 
     // A walk ahead whose thread runs out of memory (on range tables for coordinates no press
     // before has reached, at the latest) is dropped; the press after it is whole.
     TEST(OutOfMemoryTest, AFailedPreparationIsDropped)
     {
+        CollapsedDrawing drawing;
         const WindowGeometry window { { 40000, 40000 }, { 40008, 40039 }, 65 };
         {
             const AllocationsFail armed(Failing::onOtherThreads);
-            PrepareSidesCollapsed(
-                maxDepth, window.client.width, window.client.height, window.panel);
-            DrawSidesCollapsed(0, { nullptr, nullptr }); // waits for the walk ahead
+            drawing.prepareSides(maxDepth, window.client.width, window.client.height, window.panel);
+            drawing.drawSides(0, { nullptr, nullptr }); // waits for the walk ahead
         }
-        expectPressEqualsReference(window);
+        expectPressEqualsReference(drawing, window);
     }
 
     // The canvas fails on the Rectangle, after the walk has started, and the walkers run out of
@@ -168,14 +175,15 @@ namespace {
     {
         if (!hasWalkers())
             GTEST_SKIP() << "a single core: the press has no threads besides the caller's";
+        CollapsedDrawing drawing;
         const WindowGeometry window { { 80000, 80000 }, { 80008, 80039 }, 65 };
         {
             const AllocationsFail armed(Failing::onOtherThreads);
             FailingCanvas canvas(1);
             FixedWindow fixed(window, maxDepth, canvas);
-            EXPECT_THROW(drawPress(fixed, Drawing::collapsed), std::runtime_error);
+            EXPECT_THROW(ZeichnenButtonClickCollapsed(fixed, drawing), std::runtime_error);
         }
-        expectPressEqualsReference(WindowGeometry {});
+        expectPressEqualsReference(drawing, WindowGeometry {});
     }
 
 } // namespace

@@ -14,15 +14,16 @@ namespace {
     // then each LineTo point.
     TEST(PathRecorderTest, KeepsThePathAndPassesEveryCallOn)
     {
+        CollapsedDrawing drawing;
         for (const int depth : { 0, 3, 7 }) {
             const WindowGeometry window { { 500, 420 }, { 508, 459 }, 65 };
             test::RecordingCanvas inner;
             std::vector<PixelPoint> path;
             PathRecorder recorder(inner, path);
             FixedWindow fixed(window, depth, recorder);
-            drawPress(fixed, Drawing::collapsed);
+            ZeichnenButtonClickCollapsed(fixed, drawing);
 
-            EXPECT_EQ(inner.calls, test::recordCalls(depth, window, Drawing::collapsed));
+            EXPECT_EQ(inner.calls, test::recordCalls(depth, window, drawing));
             std::vector<PixelPoint> expected;
             for (const Call& call : inner.calls) {
                 if (call.kind != Call::Rectangle)
@@ -34,14 +35,15 @@ namespace {
 
     TEST(PathRecorderTest, ANewPressStartsAfreshInTheSameStorage)
     {
+        CollapsedDrawing drawing;
         test::RecordingCanvas inner;
         std::vector<PixelPoint> path;
         PathRecorder recorder(inner, path);
         FixedWindow deep(WindowGeometry {}, 6, recorder);
-        drawPress(deep, Drawing::collapsed);
+        ZeichnenButtonClickCollapsed(deep, drawing);
         const PixelPoint* storage = path.data();
         FixedWindow shallow(WindowGeometry {}, 0, recorder);
-        drawPress(shallow, Drawing::collapsed);
+        ZeichnenButtonClickCollapsed(shallow, drawing);
         EXPECT_EQ(path.size(), 4u); // MoveTo and three LineTo
         EXPECT_EQ(path.data(), storage);
     }

@@ -118,14 +118,24 @@ inline FinalState finalState()
         std::bit_cast<std::uint32_t>(SideLength) };
 }
 
-// The calls of one press in a window of the given geometry, recorded by a Canvas.
+// The calls of one press of the reference drawing in a window of the given geometry, recorded
+// by a Canvas.
 template <class Canvas = RecordingCanvas>
-std::vector<Call> recordCalls(
-    int depth, const WindowGeometry& window = {}, Drawing drawing = Drawing::everyCall)
+std::vector<Call> recordCalls(int depth, const WindowGeometry& window = {})
 {
     Canvas canvas;
     FixedWindow fixed(window, depth, canvas);
-    drawPress(fixed, drawing);
+    ZeichnenButtonClick(fixed);
+    return std::move(canvas.calls);
+}
+
+// The same press drawn by a collapsed drawing.
+template <class Canvas = RecordingCanvas>
+std::vector<Call> recordCalls(int depth, const WindowGeometry& window, CollapsedDrawing& drawing)
+{
+    Canvas canvas;
+    FixedWindow fixed(window, depth, canvas);
+    ZeichnenButtonClickCollapsed(fixed, drawing);
     return std::move(canvas.calls);
 }
 

@@ -39,10 +39,10 @@ namespace {
 
     TEST(SnowflakeTest, RoundToPixelTakesHalvesToEven)
     {
-        EXPECT_EQ(RoundToPixel(149.5f), 150);
-        EXPECT_EQ(RoundToPixel(642.5f), 642);
-        EXPECT_EQ(RoundToPixel(-0.5f), 0);
-        EXPECT_EQ(RoundToPixel(-1.5f), -2);
+        EXPECT_EQ(roundToPixel(149.5f), 150);
+        EXPECT_EQ(roundToPixel(642.5f), 642);
+        EXPECT_EQ(roundToPixel(-0.5f), 0);
+        EXPECT_EQ(roundToPixel(-1.5f), -2);
     }
 
     // Windows (panel 65) whose start point lies exactly halfway between two pixels, in x, in y or
@@ -50,7 +50,7 @@ namespace {
     struct HalfwayStart {
         const char* name;
         std::int32_t clientWidth, clientHeight;
-        float posX, posY; // as LayOut leaves them
+        float posX, posY; // as layOut leaves them
         std::int32_t x, y; // where the press puts the pen
 
         friend void PrintTo(const HalfwayStart& start, std::ostream* out)
@@ -64,7 +64,7 @@ namespace {
     TEST_P(StartPointTest, PenStartsOnTheEvenNeighbourOfAHalf)
     {
         const HalfwayStart start = GetParam();
-        LayOut(start.clientWidth, start.clientHeight, 65);
+        layOut(start.clientWidth, start.clientHeight, 65);
         EXPECT_EQ(PosX, start.posX);
         EXPECT_EQ(PosY, start.posY);
 
@@ -76,6 +76,27 @@ namespace {
     }
 
     // clang-format off
+    // The fast drawing's preparation reads the layout without a press: the same start, the
+    // drawing state left as it was.
+    TEST_P(StartPointTest, LayoutForGivesTheStartWithoutSettingIt)
+    {
+        const HalfwayStart start = GetParam();
+        PosX = 1.25f;
+        PosY = -3.5f;
+        Side = { 7, 8 };
+        SideLength = 9;
+        const FigureLayout layout = layoutFor(start.clientWidth, start.clientHeight, 65);
+        EXPECT_EQ(layout.posX, start.posX);
+        EXPECT_EQ(layout.posY, start.posY);
+        EXPECT_EQ(layout.side, (TVector { layout.sideLength, 0 }));
+        EXPECT_EQ(PosX, 1.25f);
+        EXPECT_EQ(PosY, -3.5f);
+        EXPECT_EQ(Side, (TVector { 7, 8 }));
+        EXPECT_EQ(SideLength, 9);
+        layOut(start.clientWidth, start.clientHeight, 65);
+        EXPECT_EQ(SideLength, layout.sideLength);
+    }
+
     INSTANTIATE_TEST_SUITE_P(Windows, StartPointTest, testing::Values(
         HalfwayStart { "default_x_up", 727, 580, 149.5f, 146.208328f, 150, 146 },
         HalfwayStart { "x_down", 725, 580, 148.5f, 146.208328f, 148, 146 },
@@ -90,7 +111,7 @@ namespace {
 
     TEST(SnowflakeTest, FigureDoesNotClose)
     {
-        LayOut(727, 580, 65);
+        layOut(727, 580, 65);
         EXPECT_EQ(PosX, 149.5f);
         EXPECT_NEAR(PosY, 146.21f, 0.005f);
 

@@ -467,7 +467,8 @@ void CanvasTest::deepPressMatchesThePaintersLines()
         PainterLines lines(&expected,
             QRegion(expected.rect()) - QRegion(0, 0, window.panel, window.client.height));
         FixedWindow press(window, 12, lines);
-        drawPress(press, Drawing::collapsed);
+        CollapsedDrawing drawing;
+        ZeichnenButtonClickCollapsed(press, drawing);
     }
     QVERIFY(blackPixels(expected) > 5000);
     QCOMPARE(pressed, expected);

@@ -228,8 +228,8 @@ void PictureExportTest::savedFilesAreThePress()
     for (const QString& number : content.figureNumbers)
         QVERIFY2(compact.match(number).hasMatch(), qPrintable(number));
     std::vector<PixelPoint> drawn;
-    for (const test::Call& call :
-        test::recordCalls(depthValue, form_->windowGeometry(), Drawing::collapsed)) {
+    CollapsedDrawing drawing;
+    for (const test::Call& call : test::recordCalls(depthValue, form_->windowGeometry(), drawing)) {
         if (call.kind != test::Call::Rectangle)
             drawn.push_back({ call.a, call.b });
     }
