@@ -10,8 +10,13 @@ e2e_python=/usr/bin/python3
 at_spi_bus_launcher=/usr/libexec/at-spi-bus-launcher
 
 e2e_work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-e2e.XXXXXX")
-export XDG_RUNTIME_DIR=$e2e_work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A Unix socket's path holds at most 107 bytes, and dbus-daemon takes at most 99: the session
+# bus, the accessibility bus (in the runtime folder) and anything else that listens get a short
+# private folder of /tmp, wherever TMPDIR and so the work folder are (a clone in a deep folder, a
+# Debian root below the build folder).
+e2e_sockets=$(mktemp -d /tmp/frostelle-bus.XXXXXX)
+export XDG_RUNTIME_DIR=$e2e_sockets
+e2e_root_mounts=()
 failures=0
 xvfb_pid=
 bus_pid=
@@ -23,12 +28,15 @@ window=
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 e2e_cleanup() {
-    local pid
+    local pid point
     for pid in "$program_pid" "$manager_pid" "$launcher_pid" "$bus_pid" "$xvfb_pid"; do
         [ -n "$pid" ] && kill "$pid" 2>/dev/null
     done
     wait 2>/dev/null
-    rm -rf "$e2e_work"
+    for point in "${e2e_root_mounts[@]}"; do
+        umount "$point" 2>/dev/null || umount -l "$point" 2>/dev/null
+    done
+    rm -rf "$e2e_work" "$e2e_sockets"
 }
 trap e2e_cleanup EXIT
 
@@ -87,7 +95,7 @@ window_manager_running() {
 # A session bus of our own, and on it the accessibility bus that screen readers and test tools
 # reach the program's accessible tree through.
 start_bus() {
-    dbus-daemon --session --fork --nopidfile --address="unix:path=$e2e_work/bus" \
+    dbus-daemon --session --fork --nopidfile --address="unix:path=$e2e_sockets/bus" \
         --print-address=4 --print-pid=5 4>"$e2e_work/bus.address" 5>"$e2e_work/bus.pid" \
         2>"$e2e_work/bus.log" || { echo "the session bus did not start"; cat "$e2e_work/bus.log"; exit 1; }
     bus_pid=$(head -n1 "$e2e_work/bus.pid")
@@ -95,6 +103,14 @@ start_bus() {
     "$at_spi_bus_launcher" --launch-immediately >"$e2e_work/at-spi.log" 2>&1 &
     launcher_pid=$!
     poll 10 bus_has org.a11y.Bus || { echo "the accessibility bus did not start"; cat "$e2e_work/at-spi.log"; exit 1; }
+}
+
+# A program in a Debian root (chroot) reaches the session's buses by the same addresses as here:
+# share_sockets_with_root ROOT binds the sockets' folder to its own path inside ROOT, until the
+# session ends.
+share_sockets_with_root() {
+    mkdir -p "$1$e2e_sockets" && mount --bind "$e2e_sockets" "$1$e2e_sockets" || return 1
+    e2e_root_mounts+=("$1$e2e_sockets")
 }
 
 bus_has() {
