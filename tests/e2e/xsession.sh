@@ -201,13 +201,25 @@ outer_size() {
 # it; later calls wait until the program has taken the window's current size.
 declare -A control_rect control_centre
 e2e_scale=
+# The tree can take long to appear or to follow a resize under the address sanitizer beside
+# other tests: up to 60 s, in looks of 15 s, each with the window's size as the X server has it
+# then, in case the window manager changed it once more after answering a resize.
 locate_controls() {
-    local key x y w h wx wy ww wh scale=()
-    read -r wx wy ww wh < <(window_geometry)
+    local key x y w h wx wy ww wh scale=() deadline=$((SECONDS + 60))
     [ -n "$e2e_scale" ] && scale=(--scale "$e2e_scale")
-    "$e2e_python" "$e2e_dir/controls.py" --pid "$program_pid" --window "$wx" "$wy" "$ww" "$wh" "${scale[@]}" \
-        window panel depth depth-editor depth-up depth-down draw >"$e2e_work/controls" \
-        || { echo "the controls were not found"; cat "$e2e_work/program.log"; exit 1; }
+    while :; do
+        read -r wx wy ww wh < <(window_geometry)
+        "$e2e_python" "$e2e_dir/controls.py" --pid "$program_pid" --window "$wx" "$wy" "$ww" "$wh" \
+            "${scale[@]}" --wait 15 window panel depth depth-editor depth-up depth-down draw \
+            >"$e2e_work/controls" 2>"$e2e_work/controls.log" && break
+        if ((SECONDS >= deadline)); then
+            cat "$e2e_work/controls.log"
+            echo "the controls were not found"
+            cat "$e2e_work/program.log"
+            exit 1
+        fi
+        sleep 1
+    done
     while read -r key x y w h; do
         if [ "$key" = scale ]; then
             e2e_scale=$x
