@@ -160,6 +160,20 @@ alive() { kill -0 "$program_pid" 2>/dev/null; }
 popup_shown() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -qvx "$window"; }
 no_popup_shown() { ! popup_shown; }
 
+# The depth field's context menu as a screen reader reads it out: opened with the right button
+# over the field with its whole text selected, its items' names read through AT-SPI into
+# $field_menu, joined by "|", and closed again.
+read_field_menu() {
+    field_menu=
+    click_control depth-editor
+    xdotool key --window "$window" ctrl+a
+    xdotool click 3
+    poll 30 popup_shown || { fail "the depth field's context menu did not open"; return 1; }
+    field_menu=$("$e2e_python" "$e2e_dir/atspi-check.py" --pid "$program_pid" menu | paste -sd '|')
+    xdotool key Escape
+    poll 30 no_popup_shown || fail "Escape did not close the depth field's context menu"
+}
+
 # The window on the screen as the X server has it: x y width height of the client window, frame
 # excluded.
 window_geometry() {

@@ -2,8 +2,9 @@
 # The package as a user gets it: installed with apt into a throwaway minimal Debian of the
 # release this machine runs, the one the package was built for (made
 # once with debootstrap and kept in the cache folder; each run works in a fresh copy), its
-# Depends alone, without Recommends, bring every library it needs; there the programs run, the
-# window opens under Xvfb and draws what the installed frostelle-trace paints, and removing the
+# Depends alone, without Recommends, bring every library it needs and Qt's German texts; there
+# the programs run, the window opens under Xvfb, its field's context menu speaks German, a press
+# draws what the installed frostelle-trace paints, and removing the
 # package leaves none of its files.
 # The copy's mounts are undone and the copy deleted however the test ends.
 set -u
@@ -180,6 +181,10 @@ chmod +x "$work/frostelle" "$work/frostelle-trace"
 start_x
 start_bus
 start_program "$work/frostelle"
+# Qt's own texts are German as the window's are: its translations come with the package.
+read_field_menu
+german_menu="Ausschneiden|Kopieren|Löschen"
+[ "$field_menu" = "$german_menu" ] || fail "the depth field's context menu reads \"$field_menu\", not \"$german_menu\""
 type_depth_and_press 4
 trace=$work/frostelle-trace
 expect_drawing 4 "the installed program"
