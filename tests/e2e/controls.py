@@ -8,8 +8,8 @@ on the desktop meets them, and prints where they are on the screen.
 screen and its size in screen pixels, frame excluded). Qt reports accessible extents in its
 device-independent pixels, so under a scale factor they are mapped onto the screen: through
 --scale (screen pixels per Qt pixel) when given, after waiting until the program has taken the
-window's current size; otherwise through the ratio of the window's two sizes, printed first as
-"scale F". Then one line per CONTROL: "CONTROL x y width height" in screen pixels. Exits 1 with a
+window's current size; otherwise through the ratio of the window's two sizes, once width and
+height agree on it, printed first as "scale F". Then one line per CONTROL: "CONTROL x y width height" in screen pixels. Exits 1 with a
 message when a control is not found within the wait (60 s: under the address sanitizer on two
 cores beside other tests the tree can take many seconds to appear or to follow a resize).
 
@@ -160,6 +160,19 @@ def on_screen(rectangle, window_qt, window_screen, scale):
     return (round(left), round(top), round(right) - round(left), round(bottom) - round(top))
 
 
+def scale_between(window_qt, window_screen):
+    """The scale (screen pixels per Qt pixel) that maps the window's size in Qt's pixels, which
+    Qt rounds from the screen's to the nearest whole pixel, onto its size on the screen in both
+    directions; None while no scale does. They disagree for a moment when the program has asked
+    for a size that the X server has not given yet: a scale learnt from the width then would
+    miss every later size by a pixel or two."""
+    low, high = 0.0, float("inf")
+    for q, s in zip(window_qt[2:], window_screen[2:]):
+        low = max(low, s / (q + 0.5))
+        high = min(high, s / (q - 0.5))
+    return (low + high) / 2 if low <= high else None
+
+
 def has_size_of(window_qt, window_screen, scale):
     """Whether the program has taken the window's size, to the pixel its scale rounds to."""
     return all(abs(q * scale - s) <= max(1, scale)
@@ -223,12 +236,17 @@ def look_up(arguments):
     missing = ", ".join(k for k, r in rectangles.items() if r is None)
     if missing or window_qt[2] <= 0 or window_qt[3] <= 0:
         return False, missing or "the window's extents", window_qt, rectangles, None
-    if arguments.scale is None:
-        return True, "", window_qt, rectangles, arguments.window[2] / window_qt[2]
-    if has_size_of(window_qt, arguments.window, arguments.scale):
-        return True, "", window_qt, rectangles, arguments.scale
-    missing = f"the window's size {arguments.window[2]}x{arguments.window[3]}"
-    return False, missing, window_qt, rectangles, arguments.scale
+    scale = arguments.scale
+    if scale is None:
+        scale = scale_between(window_qt, arguments.window)
+        if scale is not None:
+            return True, "", window_qt, rectangles, scale
+    elif has_size_of(window_qt, arguments.window, scale):
+        return True, "", window_qt, rectangles, scale
+    at_scale = f" at scale {scale:g}" if scale is not None else ""
+    missing = (f"the window's size {arguments.window[2]}x{arguments.window[3]} (the tree has"
+               f" {window_qt[2]}x{window_qt[3]}{at_scale})")
+    return False, missing, window_qt, rectangles, scale
 
 
 if __name__ == "__main__":

@@ -216,15 +216,16 @@ outer_size() {
 declare -A control_rect control_centre
 e2e_scale=
 # The tree can take long to appear or to follow a resize under the address sanitizer beside
-# other tests: up to 60 s, in looks of 15 s, each with the window's size as the X server has it
-# then, in case the window manager changed it once more after answering a resize.
+# other tests: up to 60 s, in looks of 5 s, each with the window's size as the X server has it
+# then (the program may have asked for a size that the server or the window manager gives it
+# only after the look began).
 locate_controls() {
     local key x y w h wx wy ww wh scale=() deadline=$((SECONDS + 60))
     [ -n "$e2e_scale" ] && scale=(--scale "$e2e_scale")
     while :; do
         read -r wx wy ww wh < <(window_geometry)
         "$e2e_python" "$e2e_dir/controls.py" --pid "$program_pid" --window "$wx" "$wy" "$ww" "$wh" \
-            "${scale[@]}" --wait 15 window panel depth depth-editor depth-up depth-down draw \
+            "${scale[@]}" --wait 5 window panel depth depth-editor depth-up depth-down draw \
             >"$e2e_work/controls" 2>"$e2e_work/controls.log" && break
         if ((SECONDS >= deadline)); then
             cat "$e2e_work/controls.log"
