@@ -25,6 +25,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FROSTELLE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program speaks German in every locale and loads Qt's German texts (qtbase_de.qm) for the
+# field's context menu, the file dialog and the message boxes; without them these are English
+# beside German captions. Debian's Qt only recommends its translations, as its programs follow
+# the locale and work in English; ours is German throughout, so they are a Depends, also for
+# installs without Recommends (1.6 MB, architecture all, no dependencies of their own).
+# dpkg-shlibdeps's libraries are added to this.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

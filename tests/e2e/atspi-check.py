@@ -13,6 +13,7 @@ The controls are found as controls.py finds them; this checks what they say abou
 import argparse
 import subprocess
 import sys
+import time
 
 import pyatspi
 from gi.repository import GLib
@@ -96,6 +97,31 @@ def check_tree(window, finder):
     return 1 if failures else 0
 
 
+def window_and_finder(pid, seconds):
+    """The program's window and a finder for its controls once the window, the depth control
+    with its editor and the button are in the tree, which under the address sanitizer beside
+    other tests takes a while; exits with what is missing when they are not there in time."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            missing = "the application"
+            application = controls.find_application(pid)
+            if application is not None:
+                missing = f'its window "{controls.TITLE}"'
+                window = controls.find_window(application)
+                if window is not None:
+                    finder = controls.Finder(window)
+                    missing = ", ".join(key for key in ("depth", "depth-editor", "draw")
+                                        if finder.accessible(key) is None)
+                    if not missing:
+                        return window, finder
+        except GLib.Error as error:
+            missing = f"an accessible that went away ({error.message})"
+        if time.monotonic() > deadline:
+            sys.exit(f"atspi-check.py: not found in the accessible tree of process {pid}: {missing}")
+        time.sleep(0.2)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid", type=int, required=True)
@@ -103,11 +129,7 @@ def main():
     parser.add_argument("value", nargs="?")
     arguments = parser.parse_args()
 
-    application = controls.find_application(arguments.pid)
-    window = controls.find_window(application) if application is not None else None
-    if window is None:
-        sys.exit(f'atspi-check.py: no window "{controls.TITLE}" of process {arguments.pid}')
-    finder = controls.Finder(window)
+    window, finder = window_and_finder(arguments.pid, controls.WAIT)
     if arguments.command == "menu":
         print(*menu_items(steps=8), sep="\n")
         return 0

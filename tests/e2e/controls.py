@@ -8,9 +8,10 @@ on the desktop meets them, and prints where they are on the screen.
 screen and its size in screen pixels, frame excluded). Qt reports accessible extents in its
 device-independent pixels, so under a scale factor they are mapped onto the screen: through
 --scale (screen pixels per Qt pixel) when given, after waiting until the program has taken the
-window's current size; otherwise through the ratio of the window's two sizes, printed first as
-"scale F". Then one line per CONTROL: "CONTROL x y width height" in screen pixels. Exits 1 with a
-message when a control is not found within the wait.
+window's current size; otherwise through the ratio of the window's two sizes, once width and
+height agree on it, printed first as "scale F". Then one line per CONTROL: "CONTROL x y width height" in screen pixels. Exits 1 with a
+message when a control is not found within the wait (60 s: under the address sanitizer on two
+cores beside other tests the tree can take many seconds to appear or to follow a resize).
 
 The controls are looked up by role and accessible name (or the text of a label that names
 them); CONTROLS below says what each may look like, so a new name or role is one more entry.
@@ -21,8 +22,12 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 TITLE = "Koch'sche Frostelle"
+
+# Seconds to wait for the program's accessible tree to show what is looked for.
+WAIT = 60
 
 R = pyatspi  # the role constants, short
 
@@ -155,6 +160,19 @@ def on_screen(rectangle, window_qt, window_screen, scale):
     return (round(left), round(top), round(right) - round(left), round(bottom) - round(top))
 
 
+def scale_between(window_qt, window_screen):
+    """The scale (screen pixels per Qt pixel) that maps the window's size in Qt's pixels, which
+    Qt rounds from the screen's to the nearest whole pixel, onto its size on the screen in both
+    directions; None while no scale does. They disagree for a moment when the program has asked
+    for a size that the X server has not given yet: a scale learnt from the width then would
+    miss every later size by a pixel or two."""
+    low, high = 0.0, float("inf")
+    for q, s in zip(window_qt[2:], window_screen[2:]):
+        low = max(low, s / (q + 0.5))
+        high = min(high, s / (q - 0.5))
+    return (low + high) / 2 if low <= high else None
+
+
 def has_size_of(window_qt, window_screen, scale):
     """Whether the program has taken the window's size, to the pixel its scale rounds to."""
     return all(abs(q * scale - s) <= max(1, scale)
@@ -167,42 +185,21 @@ def main():
     parser.add_argument("--window", type=int, nargs=4, required=True,
                         metavar=("X", "Y", "W", "H"))
     parser.add_argument("--scale", type=float)
-    parser.add_argument("--wait", type=float, default=20)
+    parser.add_argument("--wait", type=float, default=WAIT)
     parser.add_argument("controls", nargs="+", choices=sorted(CONTROLS) + ["window", "panel"])
     arguments = parser.parse_args()
 
-    # The program registers with the accessibility bus some time after its window appears.
+    # The program registers with the accessibility bus some time after its window appears, and
+    # its tree follows a resize some time after the X server has the new size.
     deadline = time.monotonic() + arguments.wait
     while True:
-        missing = "the application"
-        application = find_application(arguments.pid)
-        if application is not None:
-            missing = f'its window "{TITLE}"'
-            window = find_window(application)
-            if window is not None:
-                window_qt = extents(window)
-                finder = Finder(window)
-                rectangles = {}
-                for key in arguments.controls:
-                    if key == "window":
-                        rectangles[key] = window_qt
-                    elif key == "panel":
-                        # The panel is the part of the window that holds the depth control.
-                        holder = finder.accessible("depth")
-                        while holder is not None and holder.parent != window:
-                            holder = holder.parent
-                        rectangles[key] = extents(holder) if holder is not None else None
-                    else:
-                        rectangles[key] = finder.rectangle(key)
-                missing = ", ".join(k for k, r in rectangles.items() if r is None)
-                if not missing and window_qt[2] > 0 and window_qt[3] > 0:
-                    if arguments.scale is None:
-                        scale = arguments.window[2] / window_qt[2]
-                        break
-                    scale = arguments.scale
-                    if has_size_of(window_qt, arguments.window, scale):
-                        break
-                    missing = f"the window's size {arguments.window[2]}x{arguments.window[3]}"
+        try:
+            found, missing, window_qt, rectangles, scale = look_up(arguments)
+        except GLib.Error as error:
+            # An accessible that went away while it was read (the tree is rebuilt): look again.
+            found, missing = False, f"an accessible that went away ({error.message})"
+        if found:
+            break
         if time.monotonic() > deadline:
             sys.exit(f"controls.py: not found in the accessible tree: {missing}")
         time.sleep(0.2)
@@ -211,6 +208,45 @@ def main():
         print("scale", scale)
     for key in arguments.controls:
         print(key, *on_screen(rectangles[key], window_qt, arguments.window, scale))
+
+
+def look_up(arguments):
+    """One look at the tree: (found, what is missing, the window's extents, the controls'
+    rectangles, the scale)."""
+    application = find_application(arguments.pid)
+    if application is None:
+        return False, "the application", None, {}, None
+    window = find_window(application)
+    if window is None:
+        return False, f'its window "{TITLE}"', None, {}, None
+    window_qt = extents(window)
+    finder = Finder(window)
+    rectangles = {}
+    for key in arguments.controls:
+        if key == "window":
+            rectangles[key] = window_qt
+        elif key == "panel":
+            # The panel is the part of the window that holds the depth control.
+            holder = finder.accessible("depth")
+            while holder is not None and holder.parent != window:
+                holder = holder.parent
+            rectangles[key] = extents(holder) if holder is not None else None
+        else:
+            rectangles[key] = finder.rectangle(key)
+    missing = ", ".join(k for k, r in rectangles.items() if r is None)
+    if missing or window_qt[2] <= 0 or window_qt[3] <= 0:
+        return False, missing or "the window's extents", window_qt, rectangles, None
+    scale = arguments.scale
+    if scale is None:
+        scale = scale_between(window_qt, arguments.window)
+        if scale is not None:
+            return True, "", window_qt, rectangles, scale
+    elif has_size_of(window_qt, arguments.window, scale):
+        return True, "", window_qt, rectangles, scale
+    at_scale = f" at scale {scale:g}" if scale is not None else ""
+    missing = (f"the window's size {arguments.window[2]}x{arguments.window[3]} (the tree has"
+               f" {window_qt[2]}x{window_qt[3]}{at_scale})")
+    return False, missing, window_qt, rectangles, scale
 
 
 if __name__ == "__main__":

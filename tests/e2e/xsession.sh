@@ -10,8 +10,13 @@ e2e_python=/usr/bin/python3
 at_spi_bus_launcher=/usr/libexec/at-spi-bus-launcher
 
 e2e_work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-e2e.XXXXXX")
-export XDG_RUNTIME_DIR=$e2e_work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A Unix socket's path holds at most 107 bytes, and dbus-daemon takes at most 99: the session
+# bus, the accessibility bus (in the runtime folder) and anything else that listens get a short
+# private folder of /tmp, wherever TMPDIR and so the work folder are (a clone in a deep folder, a
+# Debian root below the build folder).
+e2e_sockets=$(mktemp -d /tmp/frostelle-bus.XXXXXX)
+export XDG_RUNTIME_DIR=$e2e_sockets
+e2e_root_mounts=()
 failures=0
 xvfb_pid=
 bus_pid=
@@ -23,12 +28,15 @@ window=
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 e2e_cleanup() {
-    local pid
+    local pid point
     for pid in "$program_pid" "$manager_pid" "$launcher_pid" "$bus_pid" "$xvfb_pid"; do
         [ -n "$pid" ] && kill "$pid" 2>/dev/null
     done
     wait 2>/dev/null
-    rm -rf "$e2e_work"
+    for point in "${e2e_root_mounts[@]}"; do
+        umount "$point" 2>/dev/null || umount -l "$point" 2>/dev/null
+    done
+    rm -rf "$e2e_work" "$e2e_sockets"
 }
 trap e2e_cleanup EXIT
 
@@ -87,7 +95,7 @@ window_manager_running() {
 # A session bus of our own, and on it the accessibility bus that screen readers and test tools
 # reach the program's accessible tree through.
 start_bus() {
-    dbus-daemon --session --fork --nopidfile --address="unix:path=$e2e_work/bus" \
+    dbus-daemon --session --fork --nopidfile --address="unix:path=$e2e_sockets/bus" \
         --print-address=4 --print-pid=5 4>"$e2e_work/bus.address" 5>"$e2e_work/bus.pid" \
         2>"$e2e_work/bus.log" || { echo "the session bus did not start"; cat "$e2e_work/bus.log"; exit 1; }
     bus_pid=$(head -n1 "$e2e_work/bus.pid")
@@ -95,6 +103,14 @@ start_bus() {
     "$at_spi_bus_launcher" --launch-immediately >"$e2e_work/at-spi.log" 2>&1 &
     launcher_pid=$!
     poll 10 bus_has org.a11y.Bus || { echo "the accessibility bus did not start"; cat "$e2e_work/at-spi.log"; exit 1; }
+}
+
+# A program in a Debian root (chroot) reaches the session's buses by the same addresses as here:
+# share_sockets_with_root ROOT binds the sockets' folder to its own path inside ROOT, until the
+# session ends.
+share_sockets_with_root() {
+    mkdir -p "$1$e2e_sockets" && mount --bind "$e2e_sockets" "$1$e2e_sockets" || return 1
+    e2e_root_mounts+=("$1$e2e_sockets")
 }
 
 bus_has() {
@@ -144,6 +160,20 @@ alive() { kill -0 "$program_pid" 2>/dev/null; }
 popup_shown() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -qvx "$window"; }
 no_popup_shown() { ! popup_shown; }
 
+# The depth field's context menu as a screen reader reads it out: opened with the right button
+# over the field with its whole text selected, its items' names read through AT-SPI into
+# $field_menu, joined by "|", and closed again.
+read_field_menu() {
+    field_menu=
+    click_control depth-editor
+    xdotool key --window "$window" ctrl+a
+    xdotool click 3
+    poll 30 popup_shown || { fail "the depth field's context menu did not open"; return 1; }
+    field_menu=$("$e2e_python" "$e2e_dir/atspi-check.py" --pid "$program_pid" menu | paste -sd '|')
+    xdotool key Escape
+    poll 30 no_popup_shown || fail "Escape did not close the depth field's context menu"
+}
+
 # The window on the screen as the X server has it: x y width height of the client window, frame
 # excluded.
 window_geometry() {
@@ -185,13 +215,26 @@ outer_size() {
 # it; later calls wait until the program has taken the window's current size.
 declare -A control_rect control_centre
 e2e_scale=
+# The tree can take long to appear or to follow a resize under the address sanitizer beside
+# other tests: up to 60 s, in looks of 5 s, each with the window's size as the X server has it
+# then (the program may have asked for a size that the server or the window manager gives it
+# only after the look began).
 locate_controls() {
-    local key x y w h wx wy ww wh scale=()
-    read -r wx wy ww wh < <(window_geometry)
+    local key x y w h wx wy ww wh scale=() deadline=$((SECONDS + 60))
     [ -n "$e2e_scale" ] && scale=(--scale "$e2e_scale")
-    "$e2e_python" "$e2e_dir/controls.py" --pid "$program_pid" --window "$wx" "$wy" "$ww" "$wh" "${scale[@]}" \
-        window panel depth depth-editor depth-up depth-down draw >"$e2e_work/controls" \
-        || { echo "the controls were not found"; cat "$e2e_work/program.log"; exit 1; }
+    while :; do
+        read -r wx wy ww wh < <(window_geometry)
+        "$e2e_python" "$e2e_dir/controls.py" --pid "$program_pid" --window "$wx" "$wy" "$ww" "$wh" \
+            "${scale[@]}" --wait 5 window panel depth depth-editor depth-up depth-down draw \
+            >"$e2e_work/controls" 2>"$e2e_work/controls.log" && break
+        if ((SECONDS >= deadline)); then
+            cat "$e2e_work/controls.log"
+            echo "the controls were not found"
+            cat "$e2e_work/program.log"
+            exit 1
+        fi
+        sleep 1
+    done
     while read -r key x y w h; do
         if [ "$key" = scale ]; then
             e2e_scale=$x

@@ -28,12 +28,17 @@ description=$(field Description)
 grep -q frostelle-trace <<<"$description" || fail "the description does not mention frostelle-trace"
 
 # Depends is what dpkg-shlibdeps finds in the packaged binaries themselves, and it holds Qt's
-# runtime libraries.
+# runtime libraries; besides them the package with Qt's German texts, which the program loads.
 depends=$(field Depends)
 dpkg-deb -x "$deb" "$work/tree"
 mkdir "$work/tree/debian" && touch "$work/tree/debian/control"
 found=$(cd "$work/tree" && dpkg-shlibdeps -O -e usr/bin/frostelle -e usr/bin/frostelle-trace 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
-[ -n "$found" ] && [ "$depends" = "$found" ] || fail "Depends is '$depends', dpkg-shlibdeps finds '$found'"
+german=$(/usr/lib/qt6/bin/qtpaths6 --query QT_INSTALL_TRANSLATIONS 2>/dev/null)/qtbase_de.qm
+translations=$(dpkg-query -S "$german" 2>/dev/null | head -n1 | cut -d: -f1)
+[ -n "$translations" ] || fail "no installed package holds $german"
+items() { sed 's/, */\n/g' <<<"$1" | LC_ALL=C sort; }
+[ -n "$found" ] && [ "$(items "$depends")" = "$(items "$found, $translations")" ] \
+    || fail "Depends is '$depends', not dpkg-shlibdeps's '$found' and $translations"
 # The packages are named for what they hold: on this release, the ones that hold the libraries
 # the programs load (Debian 13 renamed Qt's for 64-bit time: libqt6core6t64).
 libraries=$(ldd "$work/tree/usr/bin/frostelle" | awk '$2 == "=>" { print $1, $3 }')

@@ -2,8 +2,9 @@
 # The package as a user gets it: installed with apt into a throwaway minimal Debian of the
 # release this machine runs, the one the package was built for (made
 # once with debootstrap and kept in the cache folder; each run works in a fresh copy), its
-# Depends alone, without Recommends, bring every library it needs; there the programs run, the
-# window opens under Xvfb and draws what the installed frostelle-trace paints, and removing the
+# Depends alone, without Recommends, bring every library it needs and Qt's German texts; there
+# the programs run, the window opens under Xvfb, its field's context menu speaks German, a press
+# draws what the installed frostelle-trace paints, and removing the
 # package leaves none of its files.
 # The copy's mounts are undone and the copy deleted however the test ends.
 set -u
@@ -155,16 +156,16 @@ else
 fi
 
 # In a real X server: the installed programs run in the root and reach the server on this
-# machine through its abstract socket. Paths below $root are the root's own paths inside it; the
-# session and accessibility buses' sockets, which the buses name by this machine's paths, are
-# found there too through a link from $root inside the root to its top.
-mkdir -p "$root$(dirname "$root")"
-ln -s / "$root$root"
+# machine through its abstract socket. Paths below $root are the root's own paths inside it (the
+# session's work folder is in the root's /tmp). The session and accessibility buses listen in
+# the session's short folder of this machine's /tmp, which is bound to the same path inside the
+# root (and undone with the root's other mounts), so that the buses' addresses hold there too.
+share_sockets_with_root "$root" || { fail "the session's sockets could not be shared with the root"; exit 1; }
 export FROSTELLE_ROOT=$root
 cat >"$work/frostelle" <<'SCRIPT'
 #!/bin/sh
 exec chroot "$FROSTELLE_ROOT" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
-    DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR#"$FROSTELLE_ROOT"}" \
+    DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
     DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON="${QT_LINUX_ACCESSIBILITY_ALWAYS_ON:-}" /usr/bin/frostelle "$@"
 SCRIPT
@@ -173,22 +174,17 @@ cat >"$work/frostelle-trace" <<'SCRIPT'
 arguments=()
 for argument in "$@"; do arguments+=("${argument#"$FROSTELLE_ROOT"}"); done
 exec chroot "$FROSTELLE_ROOT" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
-    XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR#"$FROSTELLE_ROOT"}" /usr/bin/frostelle-trace "${arguments[@]}"
+    XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" /usr/bin/frostelle-trace "${arguments[@]}"
 SCRIPT
 chmod +x "$work/frostelle" "$work/frostelle-trace"
 
 start_x
 start_bus
-# The accessibility bus listens in this machine's /tmp, which the root does not share: its socket
-# is bound to the same path inside the root, and undone with the root's other mounts.
-accessibility_socket=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.a11y.Bus.GetAddress | sed -n 's/.*"unix:path=\([^,"]*\).*/\1/p')
-if [ -S "$accessibility_socket" ] && [ "${accessibility_socket#"$root"/}" = "$accessibility_socket" ]; then
-    mkdir -p "$root$(dirname "$accessibility_socket")"
-    touch "$root$accessibility_socket"
-    mount --bind "$accessibility_socket" "$root$accessibility_socket"
-fi
 start_program "$work/frostelle"
+# Qt's own texts are German as the window's are: its translations come with the package.
+read_field_menu
+german_menu="Ausschneiden|Kopieren|Löschen"
+[ "$field_menu" = "$german_menu" ] || fail "the depth field's context menu reads \"$field_menu\", not \"$german_menu\""
 type_depth_and_press 4
 trace=$work/frostelle-trace
 expect_drawing 4 "the installed program"

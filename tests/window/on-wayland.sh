@@ -15,15 +15,16 @@ plugins=$(/usr/lib/qt6/bin/qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || tr
     || { echo "SKIP: Qt's Wayland platform plugin (qt6-wayland) is not installed"; exit 77; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-wayland.XXXXXX")
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Weston's socket goes into the runtime folder, and a Unix socket's path holds at most 107
+# bytes: a short private folder of /tmp, wherever TMPDIR is.
+export XDG_RUNTIME_DIR=$(mktemp -d /tmp/frostelle-wayland.XXXXXX)
 xvfb_pid=
 weston_pid=
 cleanup() {
     [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
-    rm -rf "$work"
+    rm -rf "$work" "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
 
