@@ -84,7 +84,7 @@ void ZeichnenButtonClickCollapsed(Window& window, CollapsedDrawing& drawing)
             // The walk must still end before the next press starts one. Should it have failed
             // as well, this press's own failure is the one to pass on.
             try {
-                drawing.finishSides({ [](void*, std::span<const PixelPoint>) {}, nullptr });
+                drawing.finishSides({ [](void*, std::span<const PixelPoint>) { }, nullptr });
             } catch (...) {
             }
         }

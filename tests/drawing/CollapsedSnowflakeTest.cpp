@@ -364,7 +364,8 @@ namespace {
                         << std::hexfloat << "start " << start.x << ", " << start.y << " side "
                         << side.X << ", " << side.Y << std::defaultfloat << " depth " << depth);
                     const SidesDrawn reference = referenceSides(depth, start.x, start.y, side);
-                    const SidesDrawn collapsed = collapsedSides(drawing, depth, start.x, start.y, side);
+                    const SidesDrawn collapsed
+                        = collapsedSides(drawing, depth, start.x, start.y, side);
                     ASSERT_EQ(collapsed.calls, reference.calls);
                     ASSERT_EQ(collapsed.end, reference.end) << "bit for bit";
                 }

@@ -1,5 +1,5 @@
-#include "ClientSurface.h"
 #include "PressKeeper.h"
+#include "ClientSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,7 @@ namespace {
                 const PixelPoint* room = press.path.data();
                 ASSERT_GT(first.size(), 1u);
                 for (int later = 0; later < 3; ++later) {
-                    keeper.press(
-                        press, surface.canvas(), [&surface] { return surface.picture(); });
+                    keeper.press(press, surface.canvas(), [&surface] { return surface.picture(); });
                     EXPECT_EQ(press.path.data(), room);
                     EXPECT_EQ(press.path, first);
                 }
@@ -59,8 +58,8 @@ namespace {
             { { { 79, 2084 }, { 87, 2123 }, 65 }, 8 },
         };
         for (const auto& [window, depth] : cases) {
-            SCOPED_TRACE(testing::Message() << window.client.width << "x" << window.client.height
-                                            << ", depth " << depth);
+            SCOPED_TRACE(testing::Message()
+                << window.client.width << "x" << window.client.height << ", depth " << depth);
             ClientSurface surface(Qt::lightGray, window);
             PressKeeper keeper;
             keeper.prepare(window, depth);

@@ -10,28 +10,28 @@
 #include <QTest>
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-#define FROSTELLE_QT_TRY_IMPL(expr, timeout)                                                   \
-    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wconversion\"")          \
+#define FROSTELLE_QT_TRY_IMPL(expr, timeout)                                                       \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wconversion\"")              \
         QTRY_IMPL(expr, timeout) _Pragma("GCC diagnostic pop")
 
 #undef QTRY_VERIFY_WITH_TIMEOUT
-#define QTRY_VERIFY_WITH_TIMEOUT(expr, timeout)                                                \
-    do {                                                                                       \
-        FROSTELLE_QT_TRY_IMPL(expr, timeout)                                                   \
-        QVERIFY(expr);                                                                         \
+#define QTRY_VERIFY_WITH_TIMEOUT(expr, timeout)                                                    \
+    do {                                                                                           \
+        FROSTELLE_QT_TRY_IMPL(expr, timeout)                                                       \
+        QVERIFY(expr);                                                                             \
     } while (false)
 
 #undef QTRY_VERIFY2_WITH_TIMEOUT
-#define QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, timeout)                            \
-    do {                                                                                       \
-        FROSTELLE_QT_TRY_IMPL(expr, timeout)                                                   \
-        QVERIFY2(expr, messageExpression);                                                     \
+#define QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, timeout)                                \
+    do {                                                                                           \
+        FROSTELLE_QT_TRY_IMPL(expr, timeout)                                                       \
+        QVERIFY2(expr, messageExpression);                                                         \
     } while (false)
 
 #undef QTRY_COMPARE_WITH_TIMEOUT
-#define QTRY_COMPARE_WITH_TIMEOUT(expr, expected, timeout)                                     \
-    do {                                                                                       \
-        FROSTELLE_QT_TRY_IMPL((expr) == (expected), timeout)                                   \
-        QCOMPARE(expr, expected);                                                              \
+#define QTRY_COMPARE_WITH_TIMEOUT(expr, expected, timeout)                                         \
+    do {                                                                                           \
+        FROSTELLE_QT_TRY_IMPL((expr) == (expected), timeout)                                       \
+        QCOMPARE(expr, expected);                                                                  \
     } while (false)
 #endif

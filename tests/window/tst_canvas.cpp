@@ -202,7 +202,8 @@ void CanvasTest::rectangleMatchesThePaintersFill_data()
         return rect;
     };
     const QColor face(212, 208, 200), translucent(255, 0, 0, 128);
-    constexpr auto rgb32 = QImage::Format_RGB32, premultiplied = QImage::Format_ARGB32_Premultiplied;
+    constexpr auto rgb32 = QImage::Format_RGB32,
+                   premultiplied = QImage::Format_ARGB32_Premultiplied;
     // clang-format off
     QTest::newRow("the whole client area") << rgb32 << surface << corners(0, 0, 2101, 2100) << face;
     QTest::newRow("beside a panel") << rgb32 << panelCut << corners(0, 0, 2101, 2100) << face;

@@ -52,9 +52,9 @@ void CaptionsTest::buttonCaptionClearsItsFrame()
     qInfo() << "caption" << ink.width() << "contents" << contents.width();
     QVERIFY2(ink.width() + 2 <= contents.width(),
         qPrintable(QString("\"%1\" is %2 wide in a %3 wide button")
-                       .arg(button->text())
-                       .arg(ink.width())
-                       .arg(contents.width())));
+                .arg(button->text())
+                .arg(ink.width())
+                .arg(contents.width())));
     QVERIFY(QFontMetricsF(button->font()).height() + 2 <= contents.height());
 }
 

@@ -5,8 +5,8 @@
 #include "TSpinEdit.h"
 
 #include <QFrame>
-#include <QPalette>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 

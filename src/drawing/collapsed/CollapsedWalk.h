@@ -119,7 +119,7 @@ public:
 private:
     // Whether the subtree's partial sums, added to the counts, stay in the interval that the two
     // members name on both axes (on the pixel, or in the binade); its ranges go to rx and ry.
-    template <std::int32_t Axis::*low, std::int32_t Axis::*high>
+    template <std::int32_t Axis::* low, std::int32_t Axis::* high>
     bool staysWithin(int level, std::uint32_t index, UlpRange& rx, UlpRange& ry) const
     {
         const Axis& ax = axes_[0];
