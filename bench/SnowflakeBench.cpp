@@ -5,12 +5,12 @@
 // closing tables give the medians and the ratio to the recursion at depth 12 with the checksum,
 // the yardstick.
 
+#include "ButtonFace.h"
 #include "ClientSurface.h"
 #include "FixedWindow.h"
 #include "FrostellenUnit.h"
 #include "Press.h"
 #include "PressKeeper.h"
-#include "TForm.h"
 #include "TSpinEdit.h"
 
 #include <QApplication>
@@ -135,7 +135,7 @@ double pressMilliseconds(PressKeeper& keeper, ClientSurface& surface, PressPictu
 
 void BM_WarmPress(benchmark::State& state, const WindowGeometry& geometry)
 {
-    ClientSurface surface(TForm::buttonFace(), geometry);
+    ClientSurface surface(buttonFace(), geometry);
     PressKeeper keeper;
     PressPicture press { geometry, 12, surface.color(), {}, {} };
     pressMilliseconds(keeper, surface, press); // the first press of the series
@@ -164,7 +164,7 @@ long residentKilobytes()
 int firstPress(const char* which, bool prepared)
 {
     const PressWindow& window = pressWindows[std::atoi(which)];
-    ClientSurface surface(TForm::buttonFace(), window.geometry);
+    ClientSurface surface(buttonFace(), window.geometry);
     surface.picture();
     const long before = residentKilobytes();
     const WindowGeometry& g = window.geometry;

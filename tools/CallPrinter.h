@@ -25,17 +25,17 @@ public:
     void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
     {
         ++rectangles_;
-        emit("Rectangle(", { x1, y1, x2, y2 }, 4);
+        record("Rectangle(", { x1, y1, x2, y2 }, 4);
     }
     void MoveTo(std::int32_t x, std::int32_t y)
     {
         ++moves_;
-        emit("MoveTo(", { x, y }, 2);
+        record("MoveTo(", { x, y }, 2);
     }
     void LineTo(std::int32_t x, std::int32_t y)
     {
         ++lines_;
-        emit("LineTo(", { x, y }, 2);
+        record("LineTo(", { x, y }, 2);
     }
 
     // False when a write failed (a full disk, a closed pipe): the caller must not report success.
@@ -55,7 +55,7 @@ public:
 private:
     static constexpr std::size_t lineRoom = 64; // "Rectangle(" and four 11-character integers
 
-    void emit(std::string_view name, std::array<std::int32_t, 4> values, int count)
+    void record(std::string_view name, std::array<std::int32_t, 4> values, int count)
     {
         if (buffer_.size() - used_ < lineRoom)
             drain();

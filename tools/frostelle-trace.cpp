@@ -2,6 +2,7 @@
 // "Zeichnen" for the given window sizes, or a summary of them, or paints them into a picture, or
 // times presses of the window's drawing.
 
+#include "ButtonFace.h"
 #include "CallPrinter.h"
 #include "ClientSurface.h"
 #include "DrawingState.h"
@@ -10,12 +11,11 @@
 #include "PictureExport.h"
 #include "PressKeeper.h"
 #include "PressPainting.h"
-#include "TForm.h"
 #include "TraceArguments.h"
 #include "Utf8Locale.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -92,7 +92,7 @@ void complainAboutSize(const TraceOptions& options)
 int timePresses(const TraceOptions& options)
 {
     const WindowGeometry& window = options.window;
-    ClientSurface surface(TForm::buttonFace(), window);
+    ClientSurface surface(buttonFace(), window);
     if (surface.picture().isNull()) {
         complainAboutSize(options);
         return 1;
@@ -195,7 +195,7 @@ int paintPicture(const TraceOptions& options, char* program)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
     char* argv[] = { program, nullptr };
-    const QApplication application(argc, argv);
+    const QGuiApplication application(argc, argv);
     if (options.timedPresses > 0)
         return timePresses(options);
     return options.output.empty() ? paintClient(options) : writeDrawingArea(options);

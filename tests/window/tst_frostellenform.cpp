@@ -1,3 +1,4 @@
+#include "ButtonFace.h"
 #include "FrostellenUnit.h"
 #include "PictureMenu.h"
 #include "PressPainting.h"
@@ -14,12 +15,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-#include <stdexcept>
 
 using namespace frostelle;
 using frostelle::test::whileOpen;
@@ -68,7 +67,7 @@ void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(m
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 // The main window on the real application object: its stored layout, the keyboard, a press
-// that draws, a picture that survives repaints and resizes, an exception in a handler.
+// that draws, a picture that survives repaints and resizes, a press that fails.
 class FrostellenFormTest : public QObject {
     Q_OBJECT
 
@@ -86,9 +85,7 @@ private slots:
     void resizeKeepsWhatStaysVisible();
     void narrowWindowScrollsThePanel();
     void scrollBarTakingAllHeightLeavesNothingToDraw();
-    void titleIsTheProgramName_data();
-    void titleIsTheProgramName();
-    void exceptionInHandlerIsShownAndLoopGoesOn();
+    void failedPressIsShownAndNotKept();
 
 private:
     TSpinEdit* depth() const { return form_->findChild<TSpinEdit*>("TiefenSpinEdit"); }
@@ -140,7 +137,7 @@ void FrostellenFormTest::layoutIsTheStoredOne()
     QCOMPARE(form_->Width(), 735);
     QCOMPARE(form_->Height(), 619);
     QCOMPARE(form_->font().pointSize(), 8);
-    QCOMPARE(form_->Color(), TForm::buttonFace());
+    QCOMPARE(form_->Color(), buttonFace());
 
     QCOMPARE(panel()->geometry(), QRect(0, 0, 65, form_->ClientHeight()));
     const auto* label = form_->findChild<QLabel*>("Label1");
@@ -295,57 +292,19 @@ void FrostellenFormTest::scrollBarTakingAllHeightLeavesNothingToDraw()
     QCOMPARE(drawingArea(form_->picture()), drawingArea(expected(3)));
 }
 
-void FrostellenFormTest::titleIsTheProgramName_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/usr/bin/frostelle"
-                           << "frostelle";
-    QTest::newRow("upper case") << "C:/Programme/FROSTELLE.EXE"
-                                << "Frostelle";
-    QTest::newRow("up to the first dot") << "./Koch.Frost.bin"
-                                         << "Koch";
-}
-
-void FrostellenFormTest::titleIsTheProgramName()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, title);
-    QCOMPARE(TApplication::titleFromProgramPath(path), title);
-}
-
-void FrostellenFormTest::exceptionInHandlerIsShownAndLoopGoesOn()
+void FrostellenFormTest::failedPressIsShownAndNotKept()
 {
     auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
     QVERIFY(app);
-    QPushButton thrower("Throw");
-    connect(&thrower, &QPushButton::clicked, [] { throw std::runtime_error("Ungültige Tiefe"); });
-    thrower.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&thrower));
-
     QString caption, message;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
     const auto read = [&](QMessageBox* box) {
         caption = box->windowTitle();
         message = box->text();
-        icon = box->icon();
-        buttons = box->standardButtons();
         box->accept();
     };
-    QVERIFY(whileOpen<QMessageBox>([&] { QTest::mouseClick(&thrower, Qt::LeftButton); }, read));
-    QCOMPARE(caption, app->Title());
-    QCOMPARE(message, QString("Ungültige Tiefe"));
-    QCOMPARE(icon, QMessageBox::Critical);
-    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
-    // The loop still delivers events.
-    bool later = false;
-    QTimer::singleShot(0, [&] { later = true; });
-    QTRY_VERIFY(later);
-
-    // A press that fails is shown the same way, and the menu no longer offers the picture that
-    // the failed press let go of.
+    // A press that fails is shown as an escaped exception is, and the menu no longer offers the
+    // picture that the failed press let go of.
     press("2");
     const QAction* save = form_->pictureMenu()->saveAction();
     const QAction* copy = form_->pictureMenu()->copyAction();

@@ -1,7 +1,7 @@
+#include "ButtonFace.h"
 #include "FixedWindow.h"
 #include "PressPainting.h"
 #include "TCanvas.h"
-#include "TForm.h"
 
 #include <QPainter>
 #include <QTest>
@@ -420,7 +420,7 @@ public:
     void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
     {
         TCanvas canvas(image_);
-        canvas.setBrushColor(TForm::buttonFace());
+        canvas.setBrushColor(buttonFace());
         canvas.setClipRegion(clip_);
         canvas.Rectangle(x1, y1, x2, y2);
     }
@@ -463,7 +463,7 @@ void CanvasTest::deepPressMatchesThePaintersLines()
     QVERIFY(!pressed.isNull());
 
     QImage expected(window.client.width, window.client.height, QImage::Format_RGB32);
-    expected.fill(TForm::buttonFace());
+    expected.fill(buttonFace());
     {
         PainterLines lines(&expected,
             QRegion(expected.rect()) - QRegion(0, 0, window.panel, window.client.height));

@@ -1,15 +1,15 @@
 #include "PressPainting.h"
 
+#include "ButtonFace.h"
 #include "ClientSurface.h"
 #include "FixedWindow.h"
 #include "PressKeeper.h"
-#include "TForm.h"
 
 namespace frostelle {
 
 QImage paintPress(const WindowGeometry& window, int depth, Drawing drawing)
 {
-    ClientSurface surface(TForm::buttonFace(), window);
+    ClientSurface surface(buttonFace(), window);
     if (surface.picture().isNull())
         return {};
     FixedWindow press(window, depth, surface.canvas());
@@ -20,7 +20,7 @@ QImage paintPress(const WindowGeometry& window, int depth, Drawing drawing)
 
 PressPicture recordPress(const WindowGeometry& window, int depth)
 {
-    PressPicture press { window, depth, TForm::buttonFace(), {}, {} };
+    PressPicture press { window, depth, buttonFace(), {}, {} };
     ClientSurface surface(press.color, window);
     if (surface.picture().isNull())
         return press;

@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "ButtonFace.h"
 #include "X11Window.h"
 
 #include <QApplication>
@@ -43,8 +44,6 @@ TForm::TForm(QWidget* parent)
 }
 
 TForm::~TForm() = default;
-
-QColor TForm::buttonFace() { return QApplication::palette().color(QPalette::Button); }
 
 void TForm::setColor(const QColor& color)
 {

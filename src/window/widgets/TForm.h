@@ -56,9 +56,6 @@ public:
     void setLeft(int left) { left_ = left; }
     void setTop(int top) { top_ = top; }
 
-    // The button face colour of the desktop's palette.
-    static QColor buttonFace();
-
     // What the canvas has painted so far, the size of the client area in device pixels.
     QImage picture();
 
