@@ -134,12 +134,12 @@ void ScaledFormTest::drawingMeetsThePanelWhereQtPaintsIt()
 
     press("0");
     const int panel = form_->windowGeometry().panel;
+    // The clearing rectangle's black top line starts at the first column right of the panel
+    // (waited for: the press is on the screen then); the panel's own painting covers the columns
+    // left of it, with no strip of the form between.
     QTRY_COMPARE(QColor(shown().pixel(panel, 0)), QColor(Qt::black));
     const QImage window = shown();
     const int middle = window.height() / 2;
-    // The clearing rectangle's black top line starts at the first column right of the panel;
-    // the panel's own painting covers the columns left of it, with no strip of the form between.
-    QCOMPARE(QColor(window.pixel(panel, 0)), QColor(Qt::black));
     QVERIFY(QColor(window.pixel(panel - 1, 0)) != QColor(Qt::black));
     QCOMPARE(QColor(window.pixel(panel, middle)), form_->Color());
     QVERIFY(QColor(window.pixel(panel - 1, middle)) != form_->Color());

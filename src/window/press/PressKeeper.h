@@ -79,6 +79,9 @@ public:
         return static_cast<std::size_t>(std::min(lines, perPixel * length + 16)) + 1;
     }
 
+    // How many points the room made ready for the next press holds.
+    std::size_t preparedRoom() const { return spare_.capacity(); }
+
 private:
     CollapsedDrawing drawing_;
     std::vector<PixelPoint> spare_;

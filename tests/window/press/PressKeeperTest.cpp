@@ -36,9 +36,9 @@ namespace {
     }
 
     // The room made ready holds the whole path of a press, in the default window, at scale 2 and
-    // in windows whose paths are among the longest for their size: a path that outgrew it would
-    // be moved to fresh room, twice as large, during the first press. Nor is the room many
-    // times the path.
+    // in windows whose paths are among the longest for their size: the press keeps its path in
+    // that room, never short of it, where a path that outgrew it would be moved to fresh room,
+    // twice as large, during the first press. Nor is the room many times the path.
     TEST(PressKeeperTest, APreparedPressFindsRoomForItsWholePath)
     {
         struct Case {
@@ -63,10 +63,12 @@ namespace {
             ClientSurface surface(Qt::lightGray, window);
             PressKeeper keeper;
             keeper.prepare(window, depth);
+            const std::size_t room = keeper.preparedRoom();
             PressPicture press { window, depth, surface.color(), {}, {} };
             keeper.press(press, surface.canvas(), [&surface] { return surface.picture(); });
-            EXPECT_EQ(press.path.capacity(), PressKeeper::expectedPoints(window, depth));
-            EXPECT_GT(press.path.size(), press.path.capacity() / 3);
+            EXPECT_LE(press.path.size(), room);
+            EXPECT_EQ(press.path.capacity(), room) << "the path moved to fresh room";
+            EXPECT_GT(press.path.size(), room / 3);
         }
     }
 
