@@ -272,7 +272,7 @@ void registerBenchmarks(CollapsedDrawing& collapsed)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(repetitions)
         ->ReportAggregatesOnly(true);
-    // The recursion on the canvas takes seconds at depth 12: one run of each depth.
+    // The recursion on the canvas is slow at depth 12: one run of each depth.
     benchmark::RegisterBenchmark("recursion/canvas", BM_Form<Drawing::everyCall>, &collapsed)
         ->DenseRange(6, 12, 2)
         ->Unit(benchmark::kMillisecond)

@@ -10,8 +10,9 @@
 namespace frostelle {
 
 // Formats canvas calls one to a line, "LineTo(642, 146)", into a buffer that goes out in large
-// writes, so fifty million lines cost seconds rather than minutes. It hashes the exact bytes it
-// formats (64-bit FNV-1a) and counts the calls, whether or not it writes them anywhere.
+// writes, since a depth-12 listing is fifty million lines (docs/performance.md). It hashes the
+// exact bytes it formats (64-bit FNV-1a) and counts the calls, whether or not it writes them
+// anywhere.
 class CallPrinter {
 public:
     explicit CallPrinter(std::FILE* out) // nullptr: count and hash only

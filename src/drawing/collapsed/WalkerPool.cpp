@@ -87,7 +87,7 @@ void WalkerPool::serve(std::stop_token stop)
 {
     // A stop request wakes the walker as a new round does. A plain condition variable: the
     // stop-token wait of condition_variable_any wakes the walkers through a second mutex of its
-    // own, one after another, which made a depth-12 press on 15 cores some 20 % slower.
+    // own, one after another, which slows every deep press (docs/performance.md).
     const std::stop_callback wakeOnStop(stop, [this] {
         const std::lock_guard lock(mutex_);
         wake_.notify_all();
