@@ -67,8 +67,9 @@ int TFrostellenForm::depth() const
 void TFrostellenForm::ZeichnenButtonClick()
 {
     // The exact drawing of Move, less the LineTo calls that would repeat the pen's own pixel:
-    // the same picture in milliseconds instead of seconds at depth 12. The press is kept for
-    // saving: its path recorded on the way, its picture shared with the surface.
+    // the same picture, quick enough at depth 12 to draw while the user waits
+    // (docs/performance.md). The press is kept for saving: its path recorded on the way, its
+    // picture shared with the surface.
     // A press that fails (out of memory, say) is shown here, not let through the button's signal,
     // and keeps nothing half drawn; the menu has to hear of that too.
     try {

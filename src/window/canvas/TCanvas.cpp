@@ -80,7 +80,7 @@ void TCanvas::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
 void TCanvas::fill(const QRect& area)
 {
     // A fill of a whole 4K client area is 33 MB that nothing reads before the lines come: stored
-    // past the caches, it takes a third less time than the painter's fill.
+    // past the caches, it is quicker than the painter's fill (docs/performance.md).
     const QRgb colour = brush_.rgb(); // opaque: its alpha is 255
     const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
     for (int y = area.top(); y <= area.bottom(); ++y) {

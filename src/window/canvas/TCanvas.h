@@ -59,9 +59,9 @@ public:
     // replaced.
     void finish();
 
-    // The pixels from which an opaque fill is stored past the caches: 16 MB, a tuning value
-    // measured on a machine with a 32 MB last-level cache, where a 4K fill took a third less
-    // time that way, and the default window's three times as long.
+    // The pixels from which an opaque fill is stored past the caches: 16 MB, a tuning value for
+    // a machine with a 32 MB last-level cache; a smaller fill, which the caches hold, is quicker
+    // through the painter (docs/performance.md).
     static constexpr qsizetype streamedFill = qsizetype { 1 } << 22;
 
 private:

@@ -60,10 +60,9 @@ public:
 
     // At least as many points as such a press keeps: one per LineTo while the lines are longer
     // than a pixel, else so many per pixel of the curve's length (3 sides times (4/3)^depth of
-    // the side length): up to 2.2 for sides of 170 pixels and more, up to 5.3 below, where the
-    // room is small anyway (over 57,600 windows and depths; 1.2 in the default window); the
-    // MoveTo point besides. Short of that, the path would move to fresh room during the press
-    // (1.2 ms of a 2.5 ms press at scale 2).
+    // the side length), a margin over the most that a sweep of windows and depths found
+    // (docs/performance.md); the MoveTo point besides. Short of that, the path would move to
+    // fresh room during the press, which costs a large share of a deep press.
     static std::size_t expectedPoints(const WindowGeometry& window, int depth)
     {
         const auto width = static_cast<std::uint32_t>(window.client.width)
