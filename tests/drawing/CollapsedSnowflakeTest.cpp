@@ -18,6 +18,7 @@ namespace {
     using test::FailingCanvas;
     using test::finalState;
     using test::FinalState;
+    using test::PreparingCanvas;
     using test::recordCalls;
 
     // Each test draws with a drawing of its own, so that none depends on what another left in
@@ -166,31 +167,6 @@ namespace {
         }
     }
 
-    // Records the calls of a press and asks its drawing, part way through, for a preparation of
-    // another window: as a window might when a resize is handled while it draws.
-    class PreparingCanvas : public test::RecordingCanvas {
-    public:
-        PreparingCanvas(CollapsedDrawing& drawing, const WindowGeometry& window, std::size_t at)
-            : drawing_(drawing)
-            , window_(window)
-            , at_(at)
-        {
-        }
-        void LineTo(std::int32_t x, std::int32_t y)
-        {
-            if (++lines_ == at_ || lines_ == 2 * at_) // the second takes the first one's place
-                drawing_.prepareSides(
-                    maxDepth, window_.client.width, window_.client.height, window_.panel);
-            RecordingCanvas::LineTo(x, y);
-        }
-
-    private:
-        CollapsedDrawing& drawing_;
-        WindowGeometry window_;
-        std::size_t at_;
-        std::size_t lines_ = 0;
-    };
-
     // A preparation asked for during a press walks only once the press has handed on its points
     // (the press and the walk ahead share the drawing's tables and parts), and the press's finish
     // waits for it: the press is the reference's, and so is a press in the prepared window.
@@ -205,7 +181,8 @@ namespace {
         CollapsedDrawing drawing;
         for (const std::size_t at : { 1u, 700u, 20000u }) {
             SCOPED_TRACE(testing::Message() << "prepared at LineTo " << at);
-            PreparingCanvas canvas(drawing, prepared, at);
+            // The second preparation takes the first one's place.
+            PreparingCanvas canvas(drawing, prepared, maxDepth, { at, 2 * at });
             FixedWindow window(pressed, maxDepth, canvas);
             ZeichnenButtonClickCollapsed(window, drawing);
             ASSERT_EQ(canvas.calls.size(), reference.size());
