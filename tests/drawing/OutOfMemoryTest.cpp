@@ -91,6 +91,7 @@ namespace {
             const AllocationsFail armed(FailingOn::otherThreads);
             drawing.prepareSides(maxDepth, window.client.width, window.client.height, window.panel);
             drawing.drawSides(0, { nullptr, nullptr }); // waits for the walk ahead
+            EXPECT_GT(armed.failed(), 0u) << "the walk ahead ran out of memory";
         }
         expectPressEqualsReference(drawing, window);
     }

@@ -15,6 +15,7 @@ namespace {
     std::atomic<std::thread::id> armedBy {};
     std::atomic<std::size_t> smallestFailing { 0 };
     std::atomic<bool> failOnce { false };
+    std::atomic<std::size_t> failedSoFar { 0 };
 
     bool mustFail(std::size_t size)
     {
@@ -32,8 +33,10 @@ namespace {
 
     void* allocate(std::size_t size)
     {
-        if (mustFail(size))
+        if (mustFail(size)) {
+            failedSoFar.fetch_add(1, std::memory_order_relaxed);
             throw OutOfMemory();
+        }
         if (void* memory = std::malloc(size == 0 ? 1 : size))
             return memory;
         throw std::bad_alloc();
@@ -45,6 +48,7 @@ const char* OutOfMemory::what() const noexcept { return "Zu wenig Arbeitsspeiche
 
 AllocationsFail::AllocationsFail(FailingOn threads, std::size_t smallest, Failures failures)
 {
+    failedSoFar.store(0, std::memory_order_relaxed);
     armedBy.store(std::this_thread::get_id(), std::memory_order_relaxed);
     smallestFailing.store(smallest, std::memory_order_relaxed);
     failOnce.store(failures == Failures::onlyTheFirst, std::memory_order_relaxed);
@@ -53,6 +57,8 @@ AllocationsFail::AllocationsFail(FailingOn threads, std::size_t smallest, Failur
 }
 
 AllocationsFail::~AllocationsFail() { armed.store(Armed::nowhere, std::memory_order_release); }
+
+std::size_t AllocationsFail::failed() const { return failedSoFar.load(std::memory_order_relaxed); }
 
 } // namespace frostelle::test
 

@@ -28,6 +28,9 @@ public:
     explicit AllocationsFail(
         FailingOn threads, std::size_t smallest = 0, Failures failures = Failures::all);
     ~AllocationsFail();
+    // How many allocations have failed since it was armed, so that a test can see that the
+    // failures it meant to cause came about.
+    std::size_t failed() const;
     AllocationsFail(const AllocationsFail&) = delete;
     AllocationsFail& operator=(const AllocationsFail&) = delete;
 };
