@@ -6,9 +6,12 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace frostelle {
 namespace {
@@ -18,6 +21,7 @@ namespace {
     using test::FailingCanvas;
     using test::finalState;
     using test::FinalState;
+    using test::PreparingCanvas;
     using test::recordCalls;
 
     // Each test draws with a drawing of its own, so that none depends on what another left in
@@ -34,48 +38,70 @@ namespace {
         EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
     }
 
-    class CollapsedSizesTest : public testing::TestWithParam<WindowGeometry> { };
+    // One window walked at the depths first..last in turn, by a drawing of its own.
+    struct WindowWalk {
+        std::string name;
+        WindowGeometry window;
+        int first, last;
+    };
 
-    TEST_P(CollapsedSizesTest, EqualsTheReferenceWithRepeatsDroppedAtDepthsUpTo11)
+    std::ostream& operator<<(std::ostream& out, const WindowWalk& walk)
+    {
+        return out << walk.window << " depths " << walk.first << ".." << walk.last;
+    }
+
+    // Every window at the depths up to 11 on one drawing; some of them at depth 12 too, on a
+    // drawing whose first press that is, in a case of its own so that the long walks run side by
+    // side under ctest.
+    std::vector<WindowWalk> windowWalks()
+    {
+        struct Window {
+            const char* name;
+            WindowGeometry geometry;
+            bool atMaxDepth;
+        };
+        const Window windows[] = {
+            { "default", {}, true },
+            { "100x100", { { 100, 100 }, { 108, 139 }, 65 }, false },
+            { "2560x1440", { { 2560, 1440 }, { 2568, 1479 }, 65 }, true },
+            { "300x1400", { { 300, 1400 }, { 308, 1439 }, 65 }, false },
+            { "2000x200", { { 2000, 200 }, { 2008, 239 }, 65 }, false },
+            { "40x300", { { 40, 300 }, { 48, 339 }, 65 }, true },
+            { "727x0", { { 727, 0 }, { 735, 39 }, 65 }, true },
+            { "1x1", { { 1, 1 }, { 1, 1 }, 65 }, false },
+            { "4000x3000", { { 4000, 3000 }, { 4000, 3000 }, 65 }, false },
+            // In device pixels: the default window at scale 2, and 3840x2160 at scale 1 and 2.
+            { "default_scale_2", { { 1454, 1160 }, { 1470, 1238 }, 130 }, true },
+            { "3840x2160", { { 3840, 2160 }, { 3848, 2199 }, 65 }, true },
+            { "3840x2160_scale_2", { { 3840, 2160 }, { 3856, 2238 }, 130 }, true },
+        };
+        std::vector<WindowWalk> walks;
+        for (const Window& window : windows)
+            walks.push_back(
+                { std::string(window.name) + "_depths_0_to_" + std::to_string(maxDepth - 1),
+                    window.geometry, 0, maxDepth - 1 });
+        for (const Window& window : windows)
+            if (window.atMaxDepth)
+                walks.push_back({ std::string(window.name) + "_depth_" + std::to_string(maxDepth),
+                    window.geometry, maxDepth, maxDepth });
+        return walks;
+    }
+
+    class CollapsedWindowsTest : public testing::TestWithParam<WindowWalk> { };
+
+    TEST_P(CollapsedWindowsTest, EqualsTheReferenceWithRepeatsDropped)
     {
         CollapsedDrawing drawing;
-        for (int depth = 0; depth <= 11; ++depth) {
+        for (int depth = GetParam().first; depth <= GetParam().last; ++depth) {
             SCOPED_TRACE(testing::Message() << "depth " << depth);
-            expectSameAsReference(drawing, depth, GetParam());
+            expectSameAsReference(drawing, depth, GetParam().window);
             if (HasFailure())
                 return;
         }
     }
 
-    INSTANTIATE_TEST_SUITE_P(Windows, CollapsedSizesTest,
-        testing::Values(WindowGeometry {}, WindowGeometry { { 100, 100 }, { 108, 139 }, 65 },
-            WindowGeometry { { 2560, 1440 }, { 2568, 1479 }, 65 },
-            WindowGeometry { { 300, 1400 }, { 308, 1439 }, 65 },
-            WindowGeometry { { 2000, 200 }, { 2008, 239 }, 65 },
-            WindowGeometry { { 40, 300 }, { 48, 339 }, 65 },
-            WindowGeometry { { 727, 0 }, { 735, 39 }, 65 },
-            WindowGeometry { { 1, 1 }, { 1, 1 }, 65 },
-            WindowGeometry { { 4000, 3000 }, { 4000, 3000 }, 65 },
-            // In device pixels: the default window at scale 2, and 3840x2160 at scale 1 and 2.
-            WindowGeometry { { 1454, 1160 }, { 1470, 1238 }, 130 },
-            WindowGeometry { { 3840, 2160 }, { 3848, 2199 }, 65 },
-            WindowGeometry { { 3840, 2160 }, { 3856, 2238 }, 130 }));
-
-    class CollapsedDepth12Test : public testing::TestWithParam<WindowGeometry> { };
-
-    TEST_P(CollapsedDepth12Test, EqualsTheReferenceWithRepeatsDropped)
-    {
-        CollapsedDrawing drawing;
-        expectSameAsReference(drawing, 12, GetParam());
-    }
-
-    INSTANTIATE_TEST_SUITE_P(Windows, CollapsedDepth12Test,
-        testing::Values(WindowGeometry {}, WindowGeometry { { 2560, 1440 }, { 2568, 1479 }, 65 },
-            WindowGeometry { { 727, 0 }, { 735, 39 }, 65 },
-            WindowGeometry { { 40, 300 }, { 48, 339 }, 65 },
-            WindowGeometry { { 1454, 1160 }, { 1470, 1238 }, 130 },
-            WindowGeometry { { 3840, 2160 }, { 3848, 2199 }, 65 },
-            WindowGeometry { { 3840, 2160 }, { 3856, 2238 }, 130 }));
+    INSTANTIATE_TEST_SUITE_P(Windows, CollapsedWindowsTest, testing::ValuesIn(windowWalks()),
+        [](const testing::TestParamInfo<WindowWalk>& row) { return row.param.name; });
 
     TEST(CollapsedSnowflakeTest, DefaultWindowAtDepth12KeepsFiftyFiveThousandPoints)
     {
@@ -166,31 +192,6 @@ namespace {
         }
     }
 
-    // Records the calls of a press and asks its drawing, part way through, for a preparation of
-    // another window: as a window might when a resize is handled while it draws.
-    class PreparingCanvas : public test::RecordingCanvas {
-    public:
-        PreparingCanvas(CollapsedDrawing& drawing, const WindowGeometry& window, std::size_t at)
-            : drawing_(drawing)
-            , window_(window)
-            , at_(at)
-        {
-        }
-        void LineTo(std::int32_t x, std::int32_t y)
-        {
-            if (++lines_ == at_ || lines_ == 2 * at_) // the second takes the first one's place
-                drawing_.prepareSides(
-                    maxDepth, window_.client.width, window_.client.height, window_.panel);
-            RecordingCanvas::LineTo(x, y);
-        }
-
-    private:
-        CollapsedDrawing& drawing_;
-        WindowGeometry window_;
-        std::size_t at_;
-        std::size_t lines_ = 0;
-    };
-
     // A preparation asked for during a press walks only once the press has handed on its points
     // (the press and the walk ahead share the drawing's tables and parts), and the press's finish
     // waits for it: the press is the reference's, and so is a press in the prepared window.
@@ -205,7 +206,8 @@ namespace {
         CollapsedDrawing drawing;
         for (const std::size_t at : { 1u, 700u, 20000u }) {
             SCOPED_TRACE(testing::Message() << "prepared at LineTo " << at);
-            PreparingCanvas canvas(drawing, prepared, at);
+            // The second preparation takes the first one's place.
+            PreparingCanvas canvas(drawing, prepared, maxDepth, { at, 2 * at });
             FixedWindow window(pressed, maxDepth, canvas);
             ZeichnenButtonClickCollapsed(window, drawing);
             ASSERT_EQ(canvas.calls.size(), reference.size());

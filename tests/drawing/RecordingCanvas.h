@@ -4,7 +4,9 @@
 #include "Press.h"
 #include "WindowGeometry.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <stdexcept>
@@ -103,6 +105,34 @@ private:
     }
     std::size_t failAt_;
     std::size_t made_ = 0;
+};
+
+// Records a press and, at each of the given LineTo calls (counted from 1), asks its drawing to
+// prepare another window, as a resize handled while the window draws would.
+class PreparingCanvas : public RecordingCanvas {
+public:
+    PreparingCanvas(CollapsedDrawing& drawing, const WindowGeometry& window, int depth,
+        std::vector<std::size_t> at)
+        : drawing_(drawing)
+        , window_(window)
+        , depth_(depth)
+        , at_(std::move(at))
+    {
+    }
+    void LineTo(std::int32_t x, std::int32_t y)
+    {
+        if (std::ranges::find(at_, ++lines_) != at_.end())
+            drawing_.prepareSides(
+                depth_, window_.client.width, window_.client.height, window_.panel);
+        RecordingCanvas::LineTo(x, y);
+    }
+
+private:
+    CollapsedDrawing& drawing_;
+    WindowGeometry window_;
+    int depth_;
+    std::vector<std::size_t> at_;
+    std::size_t lines_ = 0;
 };
 
 // The drawing state a press leaves, bit for bit.

@@ -27,39 +27,12 @@ namespace {
     using test::FailingCanvas;
     using test::finalState;
     using test::FinalState;
+    using test::PreparingCanvas;
     using test::recordCalls;
 
     struct Reference {
         std::vector<Call> calls;
         FinalState end;
-    };
-
-    // Records a press and, at one of its LineTo calls, asks its drawing to prepare another
-    // window, as a resize handled during a press would.
-    class PreparingCanvas : public test::RecordingCanvas {
-    public:
-        PreparingCanvas(
-            CollapsedDrawing& drawing, const WindowGeometry& window, int depth, std::size_t at)
-            : drawing_(drawing)
-            , window_(window)
-            , depth_(depth)
-            , at_(at)
-        {
-        }
-        void LineTo(std::int32_t x, std::int32_t y)
-        {
-            if (++lines_ == at_)
-                drawing_.prepareSides(
-                    depth_, window_.client.width, window_.client.height, window_.panel);
-            RecordingCanvas::LineTo(x, y);
-        }
-
-    private:
-        CollapsedDrawing& drawing_;
-        WindowGeometry window_;
-        int depth_;
-        std::size_t at_;
-        std::size_t lines_ = 0;
     };
 
     // FROSTELLE_STRESS_STEPS sets the number of steps (default 3000).
@@ -149,7 +122,7 @@ namespace {
             case 6: { // the canvas asks for a preparation of another window during the press
                 const std::size_t other = below(std::size(windows));
                 const int otherDepth = chooseDepth();
-                PreparingCanvas canvas(*drawing, windows[other], otherDepth, 1 + below(200));
+                PreparingCanvas canvas(*drawing, windows[other], otherDepth, { 1 + below(200) });
                 FixedWindow fixed(windows[window], depth, canvas);
                 ZeichnenButtonClickCollapsed(fixed, *drawing);
                 ++presses;

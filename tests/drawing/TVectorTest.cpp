@@ -47,9 +47,12 @@ namespace {
     TEST(TurnTest, UsesDecimalCosineNotTheTrueOne)
     {
         // With sqrt(3)/2 the float would be 0.8660254f.
-        EXPECT_NE(
-            Turn({ 0, 1 }, false).X, static_cast<float>(std::numbers::sqrt3_v<long double> / 2));
         EXPECT_EQ(Turn({ 0, 1 }, false).X, 0.866f);
+        // A unit side shows only the cosine's nearest float. 0.866 * 4843875 is 4194795.75, halfway
+        // between two floats: the long double 0.866 is near enough for the extended product to be
+        // that tie, which goes to the even 4194796; 0.866 as a double or a float lies far enough
+        // below it to round down to 4194795.5, and sqrt(3)/2 gives 4194919.
+        EXPECT_EQ(Turn({ 0, 4843875 }, false).X, 4194796.0f);
     }
 
     TEST(TurnTest, GentleSharpGentleDoesNotComeBack)

@@ -1,4 +1,5 @@
 #include "ButtonFace.h"
+#include "FailingAllocation.h"
 #include "FrostellenUnit.h"
 #include "PictureMenu.h"
 #include "PressPainting.h"
@@ -16,55 +17,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include <cstddef>
-#include <cstdlib>
-#include <new>
-
 using namespace frostelle;
 using frostelle::test::whileOpen;
-
-namespace {
-
-// While not 0, the next allocation of at least this many bytes on the test's thread fails as
-// one fails when the memory is gone; only a deep press's path asks for so much at once there.
-thread_local std::size_t failingAllocation = 0;
-
-struct OutOfMemory : std::bad_alloc {
-    const char* what() const noexcept override { return "Zu wenig Arbeitsspeicher"; }
-};
-
-void* allocate(std::size_t size)
-{
-    if (failingAllocation != 0 && size >= failingAllocation) {
-        failingAllocation = 0;
-        throw OutOfMemory();
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-// Every new and delete of the process comes here, so that a press can be made to run out of
-// memory. All of them, not just the throwing new: under the sanitizers a block must be freed by
-// the allocator that made it.
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 // The main window on the real application object: its stored layout, the keyboard, a press
 // that draws, a picture that survives repaints and resizes, a press that fails.
@@ -311,10 +265,14 @@ void FrostellenFormTest::failedPressIsShownAndNotKept()
     QVERIFY(save->isEnabled());
     QVERIFY(copy->isEnabled());
     depth()->editor()->setText("12");
-    failingAllocation = 256 * 1024; // less than the path of a depth-12 press
-    const bool shown
-        = whileOpen<QMessageBox>([&] { QTest::mouseClick(button(), Qt::LeftButton); }, read);
-    failingAllocation = 0;
+    bool shown = false;
+    {
+        // Less than the path of a depth-12 press, more than anything else on this thread asks
+        // for at once.
+        const test::AllocationsFail armed(
+            test::FailingOn::thisThread, 256 * 1024, test::Failures::onlyTheFirst);
+        shown = whileOpen<QMessageBox>([&] { QTest::mouseClick(button(), Qt::LeftButton); }, read);
+    }
     QVERIFY(shown);
     QCOMPARE(caption, app->Title());
     QCOMPARE(message, QString("Zu wenig Arbeitsspeicher"));
