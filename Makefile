@@ -36,8 +36,10 @@ fuzz:
 	@$(MAKE) --no-print-directory PRESET=fuzz build
 	@ctest --preset fuzz -j $(JOBS)
 
-bench: build
-	@$(BUILD)/bench/frostelle-bench
+# The benchmarks in an optimised build of their own (the bench preset), without the tests.
+bench:
+	@$(MAKE) --no-print-directory PRESET=bench build
+	@build/bench/bench/frostelle-bench
 
 # The Debian package frostelle_<version>_<arch>.deb in the build folder.
 package: build
