@@ -1,18 +1,26 @@
 # The two ways in: `make run` builds and starts Frostelle, `make test` builds and runs every test.
-# Both install what is missing first (Debian packages, through sudo when not root).
+# Both install what is missing first (Debian packages, through sudo when not root): `make run`
+# only what building and starting the program need, `make test` the tests' packages as well.
 PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
+# The package sets scripts/install-deps installs, and whether the tests are configured and built.
+SETS    ?= run test
+TESTING ?= ON
 
 .PHONY: all deps configure build run test fuzz bench package clean
 
 all: build
 
+# The program alone: no test packages, no tests built.
+run: SETS = run
+run: TESTING = OFF
+
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(SETS)
 
 configure: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING) >/dev/null
 
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
@@ -38,7 +46,7 @@ fuzz:
 
 # The benchmarks in an optimised build of their own (the bench preset), without the tests.
 bench:
-	@$(MAKE) --no-print-directory PRESET=bench build
+	@$(MAKE) --no-print-directory PRESET=bench TESTING=OFF build
 	@build/bench/bench/frostelle-bench
 
 # The Debian package frostelle_<version>_<arch>.deb in the build folder.
