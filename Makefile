@@ -20,7 +20,7 @@ deps:
 	@scripts/install-deps $(SETS)
 
 configure: deps
-	@cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING) >/dev/null
+	@cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING)
 
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
