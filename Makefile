@@ -8,7 +8,7 @@ JOBS   ?= $(shell nproc)
 SETS    ?= run test
 TESTING ?= ON
 
-.PHONY: all deps configure build run test fuzz bench package clean
+.PHONY: all deps configure build run test format format-check fuzz bench package clean
 
 all: build
 
@@ -31,14 +31,21 @@ run: build
 # Every test in the optimised build, then the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak checking, then the drawing's threads under
 # ThreadSanitizer (the window's tests left out: Qt's own threads meet in ways it cannot see
-# ordered), then the fuzz targets in a clang build.
-test: build
+# ordered), then the fuzz targets in a clang build. An unformatted source stops it first.
+test: format-check build
 	@ctest --preset $(PRESET) -j $(JOBS)
 	@$(MAKE) --no-print-directory PRESET=asan build
 	@ctest --preset asan -j $(JOBS)
 	@$(MAKE) --no-print-directory PRESET=tsan build
 	@ctest --preset tsan -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz
+
+# clang-format 19 over our C++ sources; format-check lists those it would change.
+format: deps
+	@bash tests/scripts/format-sources.sh .
+
+format-check: deps
+	@bash tests/scripts/format-sources.sh --check .
 
 fuzz:
 	@$(MAKE) --no-print-directory PRESET=fuzz build
