@@ -8,7 +8,7 @@ JOBS   ?= $(shell nproc)
 SETS    ?= run test
 TESTING ?= ON
 
-.PHONY: all deps configure build run test format format-check fuzz bench package clean
+.PHONY: all deps configure build run check test format format-check fuzz bench package clean
 
 all: build
 
@@ -27,6 +27,11 @@ build: configure
 
 run: build
 	@scripts/run-frostelle $(BUILD)
+
+# The edit-and-test loop: the unit and window tests of the optimised build, in about a minute on
+# two cores.
+check: build
+	@ctest --preset $(PRESET) -j $(JOBS) -L '^(unit|window)$$'
 
 # Every test in the optimised build, then the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak checking, then the drawing's threads under
