@@ -1,18 +1,26 @@
 # The two ways in: `make run` builds and starts Frostelle, `make test` builds and runs every test.
-# Both install what is missing first (Debian packages, through sudo when not root).
+# Both install what is missing first (Debian packages, through sudo when not root): `make run`
+# only what building and starting the program need, `make test` the tests' packages as well.
 PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
+# The package sets scripts/install-deps installs, and whether the tests are configured and built.
+SETS    ?= run test
+TESTING ?= ON
 
-.PHONY: all deps configure build run test fuzz bench package clean
+.PHONY: all deps configure build run check test format format-check fuzz bench package clean
 
 all: build
 
+# The program alone: no test packages, no tests built.
+run: SETS = run
+run: TESTING = OFF
+
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(SETS)
 
 configure: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING)
 
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
@@ -20,11 +28,16 @@ build: configure
 run: build
 	@scripts/run-frostelle $(BUILD)
 
+# The edit-and-test loop: the unit and window tests of the optimised build, in about a minute on
+# two cores.
+check: build
+	@ctest --preset $(PRESET) -j $(JOBS) -L '^(unit|window)$$'
+
 # Every test in the optimised build, then the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak checking, then the drawing's threads under
 # ThreadSanitizer (the window's tests left out: Qt's own threads meet in ways it cannot see
-# ordered), then the fuzz targets in a clang build.
-test: build
+# ordered), then the fuzz targets in a clang build. An unformatted source stops it first.
+test: format-check build
 	@ctest --preset $(PRESET) -j $(JOBS)
 	@$(MAKE) --no-print-directory PRESET=asan build
 	@ctest --preset asan -j $(JOBS)
@@ -32,12 +45,21 @@ test: build
 	@ctest --preset tsan -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz
 
+# clang-format 19 over our C++ sources; format-check lists those it would change.
+format: deps
+	@bash tests/scripts/format-sources.sh .
+
+format-check: deps
+	@bash tests/scripts/format-sources.sh --check .
+
 fuzz:
 	@$(MAKE) --no-print-directory PRESET=fuzz build
 	@ctest --preset fuzz -j $(JOBS)
 
-bench: build
-	@$(BUILD)/bench/frostelle-bench
+# The benchmarks in an optimised build of their own (the bench preset), without the tests.
+bench:
+	@$(MAKE) --no-print-directory PRESET=bench TESTING=OFF build
+	@build/bench/bench/frostelle-bench
 
 # The Debian package frostelle_<version>_<arch>.deb in the build folder.
 package: build

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The setup script on a release whose archive lacks some of its packages: it names each missing
 # one and the releases it is made for, exits with status 1 and installs nothing. On a release that
-# has them all it installs exactly what is missing. apt and dpkg are stand-ins here, so the
+# has them all it installs exactly what is missing, of the sets asked for: `run` alone must not
+# pull in the tests' packages, and a package only the tests need cannot stop `make run`. The
+# sets' listings (--list) are what the installs ask for. apt and dpkg are stand-ins here, so the
 # machine's own packages are neither read nor changed.
 set -u
 script=$1
@@ -29,7 +31,7 @@ echo "$*" >>"$FROSTELLE_STUB/apt-get.log"
 STUB
 printf '#!/bin/sh\necho 0\n' >"$work/bin/id"
 chmod +x "$work/bin/"*
-run() { env PATH="$work/bin:/usr/bin:/bin" FROSTELLE_STUB="$work" bash "$script" >"$work/out" 2>"$work/err"; }
+run() { env PATH="$work/bin:/usr/bin:/bin" FROSTELLE_STUB="$work" bash "$script" "$@" >"$work/out" 2>"$work/err"; }
 
 printf 'libclang-rt-dev\nqt6-svg-dev\n' >"$work/absent"
 run
@@ -49,6 +51,71 @@ installed=$(grep '^install' "$work/apt-get.log" 2>/dev/null)
 [ -n "$installed" ] || fail "apt-get install did not run"
 grep -qw libclang-rt-dev <<<"$installed" || fail "libclang-rt-dev was not asked for: $installed"
 grep -qw cmake <<<"$installed" && fail "cmake, already installed, was asked for again: $installed"
+
+# The listings: one package name a line and nothing else, each set its own packages.
+for set in run test; do
+    rm -f "$work/apt-get.log"
+    run --list $set
+    status=$?
+    [ "$status" -eq 0 ] || fail "--list $set: exit status $status: $(cat "$work/err")"
+    [ -s "$work/out" ] || fail "--list $set printed nothing"
+    grep -vqE '^[a-z0-9][a-z0-9.+-]+$' "$work/out" && fail "--list $set printed more than names: $(grep -vE '^[a-z0-9][a-z0-9.+-]+$' "$work/out")"
+    [ -z "$(sort "$work/out" | uniq -d)" ] || fail "--list $set names a package twice: $(sort "$work/out" | uniq -d)"
+    [ -s "$work/err" ] && fail "--list $set wrote to stderr: $(cat "$work/err")"
+    grep -q . "$work/apt-get.log" 2>/dev/null && fail "--list $set ran apt-get: $(cat "$work/apt-get.log")"
+    sort "$work/out" >"$work/list-$set"
+done
+both=$(comm -12 "$work/list-run" "$work/list-test")
+[ -z "$both" ] || fail "packages in both sets: $both"
+for name in qt6-base-dev qt6-translations-l10n imagemagick; do
+    grep -qx "$name" "$work/list-run" || fail "the run set lacks $name"
+done
+for name in libgtest-dev libbenchmark-dev qt6-svg-dev clang-format-19 xvfb; do
+    grep -qx "$name" "$work/list-test" || fail "the test set lacks $name"
+done
+
+# Which packages an install asks for, one case a line: the arguments | the listings whose packages
+# (cmake excepted, it is installed) must all be asked for, and no other.
+while IFS='|' read -r arguments expected; do
+    rm -f "$work/apt-get.log"
+    # shellcheck disable=SC2086
+    run $arguments
+    status=$?
+    [ "$status" -eq 0 ] || { fail "install-deps $arguments: exit status $status: $(cat "$work/err")"; continue; }
+    # shellcheck disable=SC2086
+    want=$(cd "$work" && cat $expected | grep -vx cmake | sort)
+    asked=$(grep '^install' "$work/apt-get.log" 2>/dev/null | tr ' ' '\n' | grep -E '^[a-z0-9][a-z0-9.+-]+$' \
+        | grep -vx install | sort)
+    [ "$asked" = "$want" ] || fail "install-deps $arguments asked for $(diff <(echo "$want") <(echo "$asked") | grep '^[<>]' | tr '\n' ' ')"
+done <<'CASES'
+run|list-run
+test|list-test
+run test|list-run list-test
+|list-run list-test
+CASES
+
+# A package that only the tests need, missing from the archive: `make run`'s set is installed, the
+# test set stops with its name.
+printf 'weston\n' >"$work/absent"
+rm -f "$work/apt-get.log"
+run run
+status=$?
+[ "$status" -eq 0 ] || fail "install-deps run stopped over weston, which only the tests need: $(cat "$work/err")"
+run run test
+status=$?
+[ "$status" -eq 1 ] || fail "install-deps run test with weston missing: exit status $status, expected 1"
+grep -q '^install-deps: .* has no package weston$' "$work/err" || fail "weston is not named: $(cat "$work/err")"
+: >"$work/absent"
+
+# A set that does not exist is an error, not an empty install.
+for arguments in "walk" "--list walk" "--list" "run walk"; do
+    rm -f "$work/apt-get.log"
+    # shellcheck disable=SC2086
+    run $arguments
+    status=$?
+    [ "$status" -eq 2 ] || fail "install-deps $arguments: exit status $status, expected 2"
+    grep -q . "$work/apt-get.log" 2>/dev/null && fail "install-deps $arguments ran apt-get"
+done
 
 [ "$failures" -eq 0 ] && echo "install-deps names what the archive lacks"
 exit $((failures > 0))
