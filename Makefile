@@ -47,10 +47,10 @@ test: format-check build
 
 # clang-format 19 over our C++ sources; format-check lists those it would change.
 format: deps
-	@bash tests/scripts/format-sources.sh .
+	@bash scripts/format-sources .
 
 format-check: deps
-	@bash tests/scripts/format-sources.sh --check .
+	@bash scripts/format-sources --check .
 
 fuzz:
 	@$(MAKE) --no-print-directory PRESET=fuzz build
