@@ -8,7 +8,9 @@ script=$1
 style=$2
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-command -v clang-format-19 >/dev/null || { echo "SKIP: clang-format-19 is not installed (scripts/install-deps test installs it)"; exit 77; }
+for tool in clang-format-19 git; do
+    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps test installs it)"; exit 77; }
+done
 work=$(mktemp -d /tmp/XXXXXX)
 trap 'rm -rf "$work"' EXIT
 repo=$work/repo
