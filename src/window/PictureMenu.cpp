@@ -17,6 +17,22 @@ namespace {
 
     const QString pngFilter = QStringLiteral("PNG-Bild (*.png)");
     const QString svgFilter = QStringLiteral("SVG-Vektorgrafik (*.svg)");
+    const QString pdfFilter = QStringLiteral("PDF-Dokument (*.pdf)");
+
+    // What each entry of the save dialog's list of types writes.
+    PictureFormat formatOfFilter(const QString& filter)
+    {
+        if (filter == svgFilter)
+            return PictureFormat::svg;
+        return filter == pdfFilter ? PictureFormat::pdf : PictureFormat::png;
+    }
+
+    // The formats the save dialog offers; the others are for frostelle-trace.
+    bool offered(std::optional<PictureFormat> format)
+    {
+        return format == PictureFormat::png || format == PictureFormat::svg
+            || format == PictureFormat::pdf;
+    }
 
     QAction* addAction(
         QWidget* window, const QString& text, const QKeySequence& shortcut, const char* name)
@@ -85,30 +101,30 @@ void PictureMenu::save()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({ pngFilter, svgFilter });
+    dialog.setNameFilters({ pngFilter, svgFilter, pdfFilter });
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.setDirectory(folder_);
     dialog.selectFile(defaultFileName());
-    // Choosing the other filter changes a proposed name's extension with it.
+    // Choosing another filter changes a proposed name's extension with it.
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        const QString suffix = filter == svgFilter ? QStringLiteral("svg") : QStringLiteral("png");
+        const QString suffix = extensionOf(formatOfFilter(filter));
         dialog.setDefaultSuffix(suffix);
         const QStringList chosen = dialog.selectedFiles();
         if (chosen.isEmpty())
             return;
         const QFileInfo name(chosen.first());
-        const auto format = formatOfFileName(name.fileName());
-        if (format == PictureFormat::png || format == PictureFormat::svg)
+        if (offered(formatOfFileName(name.fileName())))
             dialog.selectFile(name.completeBaseName() + u'.' + suffix);
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
 
     QString path = dialog.selectedFiles().first();
-    // The name's own extension decides; a name without .png or .svg gets the chosen filter's.
+    // The name's own extension decides; a name without .png, .svg or .pdf gets the chosen
+    // filter's.
     auto format = formatOfFileName(path);
-    if (format != PictureFormat::png && format != PictureFormat::svg) {
-        format = dialog.selectedNameFilter() == svgFilter ? PictureFormat::svg : PictureFormat::png;
+    if (!offered(format)) {
+        format = formatOfFilter(dialog.selectedNameFilter());
         path += u'.' + extensionOf(*format);
     }
     folder_ = QFileInfo(path).absolutePath();
