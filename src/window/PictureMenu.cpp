@@ -1,5 +1,7 @@
 #include "PictureMenu.h"
 
+#include "PressPrint.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -58,6 +61,8 @@ PictureMenu::PictureMenu(QWidget* window, const PressPicture& press)
           QKeySequence(Qt::CTRL | Qt::Key_S), "saveAction"))
     , copy_(addAction(window, QStringLiteral("Bild kopieren"),
           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), "copyAction"))
+    , print_(addAction(
+          window, QStringLiteral("Drucken …"), QKeySequence(Qt::CTRL | Qt::Key_P), "printAction"))
     , quit_(addAction(
           window, QStringLiteral("Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), "quitAction"))
     , menuKey_(addAction(window, QStringLiteral("Kontextmenü"), QKeySequence(), "menuKeyAction"))
@@ -66,11 +71,13 @@ PictureMenu::PictureMenu(QWidget* window, const PressPicture& press)
     menu_->setObjectName(QStringLiteral("pictureMenu"));
     menu_->addAction(save_);
     menu_->addAction(copy_);
+    menu_->addAction(print_);
     menu_->addSeparator();
     menu_->addAction(quit_);
 
     connect(save_, &QAction::triggered, this, &PictureMenu::save);
     connect(copy_, &QAction::triggered, this, &PictureMenu::copy);
+    connect(print_, &QAction::triggered, this, &PictureMenu::print);
     connect(quit_, &QAction::triggered, window, &QWidget::close);
 
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -83,6 +90,7 @@ void PictureMenu::pressChanged()
     const bool available = !press_.isEmpty();
     save_->setEnabled(available);
     copy_->setEnabled(available);
+    print_->setEnabled(available);
 }
 
 void PictureMenu::popup(QPoint global) { menu_->popup(global); }
@@ -179,6 +187,31 @@ QString PictureMenu::failureMessage(const QString& path, const WriteFailure& fai
     return QStringLiteral("Das Bild konnte nicht als %1 gespeichert werden.\n%2")
                .arg(quoted(target.filePath()), reason)
         + QStringLiteral("\nEine vorhandene Datei dieses Namens bleibt, wie sie war.");
+}
+
+void PictureMenu::print()
+{
+    if (press_.isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QFileInfo(defaultFileName()).completeBaseName());
+    if (!askForPrinter(printer, window_))
+        return;
+    printOn(printer);
+}
+
+bool PictureMenu::printOn(QPrinter& printer)
+{
+    const auto failure = printPress(printer, press_);
+    if (!failure)
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Drucken"),
+        QStringLiteral("Das Bild konnte nicht %1gedruckt werden.\n%2")
+            .arg(failure->where.isEmpty() ? QString() : failure->where + u' ', failure->reason),
+        QMessageBox::Ok, window_);
+    box.setObjectName(QStringLiteral("printFailedBox"));
+    box.exec();
+    return false;
 }
 
 void PictureMenu::copy()

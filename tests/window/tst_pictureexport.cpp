@@ -353,7 +353,8 @@ void PictureExportTest::contextMenuOnTheDrawingAreaOnly()
     }
     QCOMPARE(entries,
         QStringList({ QStringLiteral("Bild speichern …|Ctrl+S"),
-            QStringLiteral("Bild kopieren|Ctrl+Shift+C"), QStringLiteral("Beenden|Ctrl+Q") }));
+            QStringLiteral("Bild kopieren|Ctrl+Shift+C"), QStringLiteral("Drucken …|Ctrl+P"),
+            QStringLiteral("Beenden|Ctrl+Q") }));
     menu->close();
     QTRY_VERIFY(!QApplication::activePopupWidget());
 
