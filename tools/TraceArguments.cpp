@@ -46,14 +46,15 @@ namespace {
         OptionEntry { Option::everyCall, "--every-call", "", "", "draw every LineTo of the recursion; default for the listing" },
         OptionEntry { Option::summary, "--summary", "", "", "print the number of calls of each kind, the final point as hex\nfloats and the FNV-1a hash of the listing instead of the listing" },
         OptionEntry { Option::png, "--png", "", "FILE", "paint the whole client area into the PNG file FILE" },
-        OptionEntry { Option::output, "--output", "-o", "FILE", "write the drawing area, as the window's \"Bild speichern\" does,\ninto FILE; its extension chooses the format: .png, .ppm, .bmp\nor .svg" },
+        OptionEntry { Option::output, "--output", "-o", "FILE", "write the drawing area, as the window's \"Bild speichern\" does,\ninto FILE; its extension chooses the format: .png, .ppm, .bmp,\n.svg or .pdf (a page of the area at 96 pixels per inch)" },
         OptionEntry { Option::time, "--time", "", "N", "press N times as the window does, on an offscreen surface of the\nwindow's kind; print the first press's time and the median,\nminimum and maximum of the others in ms" },
         OptionEntry { Option::help, "--help", "-h", "", "print this help and exit" },
         OptionEntry { Option::version, "--version", "", "", "print the version and exit" },
     };
     // clang-format on
 
-    constexpr std::array<std::string_view, 4> outputExtensions { "png", "ppm", "bmp", "svg" };
+    constexpr std::array<std::string_view, 5> outputExtensions { "png", "ppm", "bmp", "svg",
+        "pdf" };
 
     const OptionEntry* findOption(std::string_view argument)
     {
@@ -251,7 +252,7 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             if (std::find(outputExtensions.begin(), outputExtensions.end(), suffix)
                 == outputExtensions.end()) {
                 error = "--output: '" + printable(*name)
-                    + "' has no known extension (.png, .ppm, .bmp or .svg)";
+                    + "' has no known extension (.png, .ppm, .bmp, .svg or .pdf)";
                 return result;
             }
             parsed.output = *name;

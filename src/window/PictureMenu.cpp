@@ -1,5 +1,7 @@
 #include "PictureMenu.h"
 
+#include "PressPrint.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -17,6 +20,22 @@ namespace {
 
     const QString pngFilter = QStringLiteral("PNG-Bild (*.png)");
     const QString svgFilter = QStringLiteral("SVG-Vektorgrafik (*.svg)");
+    const QString pdfFilter = QStringLiteral("PDF-Dokument (*.pdf)");
+
+    // What each entry of the save dialog's list of types writes.
+    PictureFormat formatOfFilter(const QString& filter)
+    {
+        if (filter == svgFilter)
+            return PictureFormat::svg;
+        return filter == pdfFilter ? PictureFormat::pdf : PictureFormat::png;
+    }
+
+    // The formats the save dialog offers; the others are for frostelle-trace.
+    bool offered(std::optional<PictureFormat> format)
+    {
+        return format == PictureFormat::png || format == PictureFormat::svg
+            || format == PictureFormat::pdf;
+    }
 
     QAction* addAction(
         QWidget* window, const QString& text, const QKeySequence& shortcut, const char* name)
@@ -42,6 +61,8 @@ PictureMenu::PictureMenu(QWidget* window, const PressPicture& press)
           QKeySequence(Qt::CTRL | Qt::Key_S), "saveAction"))
     , copy_(addAction(window, QStringLiteral("Bild kopieren"),
           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), "copyAction"))
+    , print_(addAction(
+          window, QStringLiteral("Drucken …"), QKeySequence(Qt::CTRL | Qt::Key_P), "printAction"))
     , quit_(addAction(
           window, QStringLiteral("Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), "quitAction"))
     , menuKey_(addAction(window, QStringLiteral("Kontextmenü"), QKeySequence(), "menuKeyAction"))
@@ -50,11 +71,13 @@ PictureMenu::PictureMenu(QWidget* window, const PressPicture& press)
     menu_->setObjectName(QStringLiteral("pictureMenu"));
     menu_->addAction(save_);
     menu_->addAction(copy_);
+    menu_->addAction(print_);
     menu_->addSeparator();
     menu_->addAction(quit_);
 
     connect(save_, &QAction::triggered, this, &PictureMenu::save);
     connect(copy_, &QAction::triggered, this, &PictureMenu::copy);
+    connect(print_, &QAction::triggered, this, &PictureMenu::print);
     connect(quit_, &QAction::triggered, window, &QWidget::close);
 
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -67,6 +90,7 @@ void PictureMenu::pressChanged()
     const bool available = !press_.isEmpty();
     save_->setEnabled(available);
     copy_->setEnabled(available);
+    print_->setEnabled(available);
 }
 
 void PictureMenu::popup(QPoint global) { menu_->popup(global); }
@@ -85,30 +109,30 @@ void PictureMenu::save()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({ pngFilter, svgFilter });
+    dialog.setNameFilters({ pngFilter, svgFilter, pdfFilter });
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.setDirectory(folder_);
     dialog.selectFile(defaultFileName());
-    // Choosing the other filter changes a proposed name's extension with it.
+    // Choosing another filter changes a proposed name's extension with it.
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        const QString suffix = filter == svgFilter ? QStringLiteral("svg") : QStringLiteral("png");
+        const QString suffix = extensionOf(formatOfFilter(filter));
         dialog.setDefaultSuffix(suffix);
         const QStringList chosen = dialog.selectedFiles();
         if (chosen.isEmpty())
             return;
         const QFileInfo name(chosen.first());
-        const auto format = formatOfFileName(name.fileName());
-        if (format == PictureFormat::png || format == PictureFormat::svg)
+        if (offered(formatOfFileName(name.fileName())))
             dialog.selectFile(name.completeBaseName() + u'.' + suffix);
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
 
     QString path = dialog.selectedFiles().first();
-    // The name's own extension decides; a name without .png or .svg gets the chosen filter's.
+    // The name's own extension decides; a name without .png, .svg or .pdf gets the chosen
+    // filter's.
     auto format = formatOfFileName(path);
-    if (format != PictureFormat::png && format != PictureFormat::svg) {
-        format = dialog.selectedNameFilter() == svgFilter ? PictureFormat::svg : PictureFormat::png;
+    if (!offered(format)) {
+        format = formatOfFilter(dialog.selectedNameFilter());
         path += u'.' + extensionOf(*format);
     }
     folder_ = QFileInfo(path).absolutePath();
@@ -163,6 +187,31 @@ QString PictureMenu::failureMessage(const QString& path, const WriteFailure& fai
     return QStringLiteral("Das Bild konnte nicht als %1 gespeichert werden.\n%2")
                .arg(quoted(target.filePath()), reason)
         + QStringLiteral("\nEine vorhandene Datei dieses Namens bleibt, wie sie war.");
+}
+
+void PictureMenu::print()
+{
+    if (press_.isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QFileInfo(defaultFileName()).completeBaseName());
+    if (!askForPrinter(printer, window_))
+        return;
+    printOn(printer);
+}
+
+bool PictureMenu::printOn(QPrinter& printer)
+{
+    const auto failure = printPress(printer, press_);
+    if (!failure)
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Drucken"),
+        QStringLiteral("Das Bild konnte nicht %1gedruckt werden.\n%2")
+            .arg(failure->where.isEmpty() ? QString() : failure->where + u' ', failure->reason),
+        QMessageBox::Ok, window_);
+    box.setObjectName(QStringLiteral("printFailedBox"));
+    box.exec();
+    return false;
 }
 
 void PictureMenu::copy()

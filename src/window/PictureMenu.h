@@ -9,14 +9,15 @@
 
 class QAction;
 class QMenu;
+class QPrinter;
 class QWidget;
 
 namespace frostelle {
 
 // What takes the picture out of the window: the drawing area's context menu with "Bild speichern
-// …" (Ctrl+S), "Bild kopieren" (Ctrl+Shift+C, since Ctrl+C copies the depth field's text) and
-// "Beenden" (Ctrl+Q), the shortcuts working anywhere in the window. It saves and copies the
-// window's last press, and stays disabled until there is one.
+// …" (Ctrl+S), "Bild kopieren" (Ctrl+Shift+C, since Ctrl+C copies the depth field's text),
+// "Drucken …" (Ctrl+P) and "Beenden" (Ctrl+Q), the shortcuts working anywhere in the window. It
+// saves, copies and prints the window's last press, and stays disabled until there is one.
 class PictureMenu : public QObject {
     Q_OBJECT
 
@@ -35,10 +36,16 @@ public:
     bool saveTo(const QString& path, PictureFormat format);
     // Puts the picture on the clipboard as PNG.
     void copy();
+    // Asks for a printer in Qt's print dialog and prints there; cancelling prints nothing.
+    void print();
+    // Prints the figure on the printer as it is set up; a failure is shown in a message box
+    // naming the printer and the reason. True when printed.
+    bool printOn(QPrinter& printer);
 
     QMenu* menu() const { return menu_; }
     QAction* saveAction() const { return save_; }
     QAction* copyAction() const { return copy_; }
+    QAction* printAction() const { return print_; }
     QAction* quitAction() const { return quit_; }
     // The keyboard's way to the menu: the Menu key and Shift+F10, from anywhere in the window.
     QAction* menuKeyAction() const { return menuKey_; }
@@ -54,6 +61,7 @@ private:
     QMenu* menu_;
     QAction* save_;
     QAction* copy_;
+    QAction* print_;
     QAction* quit_;
     QAction* menuKey_;
     QString folder_; // where the dialog opens: the last folder saved into

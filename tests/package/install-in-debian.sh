@@ -3,7 +3,7 @@
 # release this machine runs, the one the package was built for (made
 # once with debootstrap and kept in the cache folder; each run works in a fresh copy), its
 # Depends alone, without Recommends, bring every library it needs and Qt's German texts; there
-# the programs run, the window opens under Xvfb, its field's context menu speaks German, a press
+# the programs run (frostelle-trace writes a PNG and a PDF), the window opens under Xvfb, its field's context menu speaks German, a press
 # draws what the installed frostelle-trace paints, and removing the
 # package leaves none of its files.
 # The copy's mounts are undone and the copy deleted however the test ends.
@@ -153,6 +153,18 @@ if [ "$status" -eq 0 ] && [ -f "$root/tmp/picture.png" ]; then
     identify "$root/tmp/picture.png" >/dev/null 2>&1 || fail "frostelle-trace -o wrote no valid PNG"
 else
     fail "frostelle-trace -o: status $status, said '${shown:0:300}'"
+fi
+# A PDF for documents, read with what the minimal root has: the header, one page of the default
+# drawing area (662x580 pixels) at 0.75 pt a pixel.
+shown=$(in_root timeout 60 frostelle-trace --depth 4 -o /tmp/picture.pdf 2>&1)
+status=$?
+if [ "$status" -eq 0 ] && [ -f "$root/tmp/picture.pdf" ]; then
+    [ "$(in_root head -c 5 /tmp/picture.pdf)" = "%PDF-" ] || fail "frostelle-trace -o wrote no PDF"
+    in_root grep -aq '/MediaBox \[0 0 496.5 435\]' /tmp/picture.pdf \
+        || fail "the PDF's page is not 496.5x435 pt: $(in_root grep -ao '/MediaBox [^]]*]' /tmp/picture.pdf)"
+    [ "$(in_root grep -ac '/Type /Page ' /tmp/picture.pdf)" = 1 ] || fail "the PDF has not one page"
+else
+    fail "frostelle-trace -o picture.pdf: status $status, said '${shown:0:300}'"
 fi
 
 # In a real X server: the installed programs run in the root and reach the server on this

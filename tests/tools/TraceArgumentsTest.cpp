@@ -79,7 +79,8 @@ namespace {
 
     TEST(TraceArgumentsTest, OutputTakesTheKnownExtensionsInAnyCase)
     {
-        for (const std::string_view name : { "a.png", "b.PPM", "dir.d/c.bmp", "./d.Svg" }) {
+        for (const std::string_view name :
+            { "a.png", "b.PPM", "dir.d/c.bmp", "./d.Svg", "e.pdf", "F.PDF" }) {
             const auto parsed = parse({ "--depth", "0", "-o", name });
             ASSERT_TRUE(parsed.options) << parsed.error;
             EXPECT_EQ(parsed.options->output, name);
@@ -136,11 +137,12 @@ namespace {
             BadArguments { { "--depth", "1", "-o" }, "--output needs a value" },
             BadArguments { { "--depth", "1", "-o", "" }, "--output needs a file name" },
             BadArguments { { "--depth", "1", "-o", "bild.jpg" },
-                "--output: 'bild.jpg' has no known extension (.png, .ppm, .bmp or .svg)" },
+                "--output: 'bild.jpg' has no known extension (.png, .ppm, .bmp, .svg or .pdf)" },
             BadArguments { { "--depth", "1", "-o", "png" },
-                "--output: 'png' has no known extension (.png, .ppm, .bmp or .svg)" },
+                "--output: 'png' has no known extension (.png, .ppm, .bmp, .svg or .pdf)" },
             BadArguments { { "--depth", "1", "-o", "dir.svg/bild" },
-                "--output: 'dir.svg/bild' has no known extension (.png, .ppm, .bmp or .svg)" },
+                "--output: 'dir.svg/bild' has no known extension (.png, .ppm, .bmp, .svg or "
+                ".pdf)" },
             BadArguments { { "--depth", "1", "-o", "a.png", "--png", "b.png" },
                 "--png and --output exclude each other" },
             BadArguments { { "--depth", "1", "--summary", "-o", "a.png" },

@@ -106,6 +106,8 @@ table=$(cat <<'TABLE'
 0||--depth 3 --output @/a.PPM
 0||--depth 3 -o @/a.bmp
 0||--depth 3 -o @/a.svg
+0||--depth 3 -o @/a.pdf
+0||--depth 3 --client 300x201 -o @/small.PDF
 0||--depth 3 --png @/whole.png
 0||--depth 3 --png @/every.png --every-call
 0||--depth 3 --client 300x200 -o @/small.png
@@ -169,6 +171,22 @@ if command -v rsvg-convert >/dev/null; then
     [ "$(identify -format '%wx%h' "$out/svg.png")" = 662x580 ] || fail "the SVG is not 662x580"
 fi
 grep -q '<path id="figure" class="figure" d="M' "$out/a.svg" || fail "the SVG has no figure path"
+# The PDF: one page of the drawing area at 96 pixels per inch (0.75 pt a pixel, to the fraction),
+# vectors only, and rendered at 96 dpi the drawing area's size.
+for pdf in a.pdf:662x580:496.5x435 small.PDF:235x201:176.25x150.75; do
+    IFS=: read -r name pixels points <<<"$pdf"
+    [ "$(head -c 5 "$out/$name")" = "%PDF-" ] || fail "$name is no PDF"
+    grep -aq "/MediaBox \[0 0 ${points/x/ }\]" "$out/$name" || fail "$name's page is not $points pt"
+    grep -aqE '/(Image|Font)' "$out/$name" && fail "$name holds an image or a font"
+    if command -v pdfinfo >/dev/null; then
+        [ "$(pdfinfo "$out/$name" | sed -n 's/^Pages: *//p')" = 1 ] || fail "$name has not one page"
+        pdfinfo "$out/$name" | grep -qx "Page size: *${points/x/ x } pts" || fail "pdfinfo reads another page size for $name: $(pdfinfo "$out/$name" | grep 'Page size')"
+    fi
+    if command -v pdftocairo >/dev/null; then
+        pdftocairo -png -r 96 -singlefile "$out/$name" "$out/rendered" || fail "pdftocairo cannot read $name"
+        [ "$(identify -format '%wx%h' "$out/rendered.png")" = "$pixels" ] || fail "$name rendered at 96 dpi is not $pixels"
+    fi
+done
 
 # --client alone: the outer size is the client size plus the default frame.
 [ "$("$trace" --depth 0 --client 1000x800 | head -n1)" = "Rectangle(0, 0, 1008, 839)" ] \

@@ -63,7 +63,7 @@ TABLE
 
 # --help tells the menu's entries and shortcuts and the exit codes.
 help=$(env -u DISPLAY "$program" --help)
-for text in "Bild speichern" "Ctrl+S" "Bild kopieren" "Ctrl+Shift+C" "Beenden" "Ctrl+Q" "-platform NAME" "Exit status"; do
+for text in "Bild speichern" "Ctrl+S" "Bild kopieren" "Ctrl+Shift+C" "Drucken …" "Ctrl+P" "PDF" "Beenden" "Ctrl+Q" "-platform NAME" "Exit status"; do
     grep -qF -- "$text" <<<"$help" || fail "--help does not mention $text"
 done
 

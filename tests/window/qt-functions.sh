@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs part of a Qt test:
-#   qt-functions.sh --except FUNCTION TEST [ARGS...]   every test function but FUNCTION
+#   qt-functions.sh --except FUNCTION[,FUNCTION...] TEST [ARGS...]   every test function but those
 #   qt-functions.sh --only FUNCTION TEST [ARGS...]     FUNCTION alone; exit status 77 if it skipped
 # Qt Test counts a skipped function as passed. A function that may have to skip is left out of
 # the run of the others and gets a run of its own, whose skip ctest shows (SKIP_RETURN_CODE 77).
@@ -14,9 +14,12 @@ shift 3
 case $mode in
 --except)
     listed=$("$test_program" -functions) || { echo "$listed"; exit 1; }
-    mapfile -t functions < <(sed -n 's/()$//p' <<<"$listed" | grep -vxF -- "$function")
-    grep -qxF -- "$function()" <<<"$listed" \
-        || { echo "$test_program has no test function $function"; exit 1; }
+    IFS=, read -ra excepted <<<"$function"
+    for one in "${excepted[@]}"; do
+        grep -qxF -- "$one()" <<<"$listed" \
+            || { echo "$test_program has no test function $one"; exit 1; }
+    done
+    mapfile -t functions < <(sed -n 's/()$//p' <<<"$listed" | grep -vxF "${excepted[@]/#/-e}")
     exec "$test_program" "$@" "${functions[@]}"
     ;;
 --only)

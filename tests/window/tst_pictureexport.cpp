@@ -19,8 +19,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -118,6 +120,8 @@ private slots:
 
     void savedFilesAreThePress_data();
     void savedFilesAreThePress();
+    void pdfIsThePngWithinAPixel_data();
+    void pdfIsThePngWithinAPixel();
     void aResizeAfterThePressDoesNotChangeWhatIsSaved();
     void nothingToSaveBeforeTheFirstPress();
     void contextMenuOnTheDrawingAreaOnly();
@@ -248,6 +252,66 @@ void PictureExportTest::savedFilesAreThePress()
     QCOMPARE(strayPixels(saved, rendered, 1), 0);
 }
 
+void PictureExportTest::pdfIsThePngWithinAPixel_data()
+{
+    QTest::addColumn<int>("depthValue");
+    QTest::addColumn<QSize>("client"); // in the form's own pixels
+    QTest::newRow("0 in the first window") << 0 << QSize(727, 580);
+    QTest::newRow("5 in the first window") << 5 << QSize(727, 580);
+    QTest::newRow("5 narrow and tall") << 5 << QSize(260, 701);
+    QTest::newRow("12 in the first window") << 12 << QSize(727, 580);
+}
+
+void PictureExportTest::pdfIsThePngWithinAPixel()
+{
+    QFETCH(int, depthValue);
+    QFETCH(QSize, client);
+    const QString pdftocairo = QStandardPaths::findExecutable(QStringLiteral("pdftocairo"));
+    if (pdftocairo.isEmpty())
+        QSKIP("needs pdftocairo (poppler-utils) to render the PDF");
+    form_->resize(client);
+    QTRY_COMPARE(form_->ClientWidth(), form_->toDevice(client.width()));
+    QTRY_COMPARE(form_->ClientHeight(), form_->toDevice(client.height()));
+    press(depthValue);
+    const QImage shown = drawingArea(form_->picture());
+
+    const QString png = folder_->filePath("bild.png");
+    const QString pdf = folder_->filePath("bild.pdf");
+    QVERIFY(form_->pictureMenu()->saveTo(png, PictureFormat::png));
+    QVERIFY(form_->pictureMenu()->saveTo(pdf, PictureFormat::pdf));
+
+    // A page of the drawing area at 96 pixels per inch, to the fraction of a point; vectors only.
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QVERIFY(!bytes.contains("/Image"));
+    QVERIFY(!bytes.contains("/Font"));
+    const QRegularExpression mediaBox(
+        QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
+    const auto box = mediaBox.match(QString::fromLatin1(bytes));
+    QVERIFY(box.hasMatch());
+    QCOMPARE(box.captured(1).toDouble(), shown.width() * 0.75);
+    QCOMPARE(box.captured(2).toDouble(), shown.height() * 0.75);
+
+    // Rendered at 96 dpi, as poppler shows it, it is the PNG's figure within a pixel.
+    QProcess render;
+    render.start(pdftocairo,
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+            QStringLiteral("-singlefile"), pdf, folder_->filePath("gerendert") });
+    QVERIFY(render.waitForFinished(120000));
+    QVERIFY2(render.exitStatus() == QProcess::NormalExit && render.exitCode() == 0,
+        render.readAllStandardError().constData());
+    const QImage rendered(folder_->filePath("gerendert.png"));
+    QCOMPARE(rendered.size(), shown.size());
+    const QImage saved(png);
+    QCOMPARE(strayPixels(rendered, saved, 128), 0);
+    QCOMPARE(strayPixels(saved, rendered, 128), 0);
+    // The form's colour behind it, as in the SVG.
+    QCOMPARE(rendered.pixelColor(rendered.width() - 1, rendered.height() - 1).name(),
+        form_->Color().name());
+}
+
 void PictureExportTest::aResizeAfterThePressDoesNotChangeWhatIsSaved()
 {
     press(4);
@@ -289,7 +353,8 @@ void PictureExportTest::contextMenuOnTheDrawingAreaOnly()
     }
     QCOMPARE(entries,
         QStringList({ QStringLiteral("Bild speichern …|Ctrl+S"),
-            QStringLiteral("Bild kopieren|Ctrl+Shift+C"), QStringLiteral("Beenden|Ctrl+Q") }));
+            QStringLiteral("Bild kopieren|Ctrl+Shift+C"), QStringLiteral("Drucken …|Ctrl+P"),
+            QStringLiteral("Beenden|Ctrl+Q") }));
     menu->close();
     QTRY_VERIFY(!QApplication::activePopupWidget());
 
@@ -331,18 +396,21 @@ void PictureExportTest::keyboardOpensTheMenu()
 void PictureExportTest::ctrlSSavesThroughTheDialog_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("svgFilter");
+    QTest::addColumn<int>("filter"); // the entry of the list of types: 0 PNG, 1 SVG, 2 PDF
     QTest::addColumn<QString>("written");
-    QTest::newRow("png by name") << "a.png" << false << "a.png";
-    QTest::newRow("svg by name, png filter") << "b.SVG" << false << "b.SVG";
-    QTest::newRow("svg by filter") << "c" << true << "c.svg";
-    QTest::newRow("png filter, other extension") << "d.jpg" << false << "d.jpg.png";
+    QTest::newRow("png by name") << "a.png" << 0 << "a.png";
+    QTest::newRow("svg by name, png filter") << "b.SVG" << 0 << "b.SVG";
+    QTest::newRow("svg by filter") << "c" << 1 << "c.svg";
+    QTest::newRow("png filter, other extension") << "d.jpg" << 0 << "d.jpg.png";
+    QTest::newRow("pdf by name, png filter") << "e.PDF" << 0 << "e.PDF";
+    QTest::newRow("pdf by filter") << "f" << 2 << "f.pdf";
+    QTest::newRow("pdf filter, other extension") << "g.jpg" << 2 << "g.jpg.pdf";
 }
 
 void PictureExportTest::ctrlSSavesThroughTheDialog()
 {
     QFETCH(QString, typed);
-    QFETCH(bool, svgFilter);
+    QFETCH(int, filter);
     QFETCH(QString, written);
     press(3);
     QString proposed;
@@ -352,7 +420,7 @@ void PictureExportTest::ctrlSSavesThroughTheDialog()
         [&](QFileDialog* dialog) {
             proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
             nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
-            if (svgFilter) // as a user picks it: the second entry of the list of types
+            for (int entry = 0; entry < filter; ++entry) // as a user picks it, down the list
                 QTest::keyClick(dialog->findChild<QComboBox*>("fileTypeCombo"), Qt::Key_Down);
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             name->setText(folder_->filePath(typed));
@@ -367,8 +435,10 @@ void PictureExportTest::ctrlSSavesThroughTheDialog()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray start = file.read(8);
     const bool isSvg = written.endsWith(u"svg", Qt::CaseInsensitive);
+    const bool isPdf = written.endsWith(u"pdf", Qt::CaseInsensitive);
     QCOMPARE(start.startsWith("<?xml"), isSvg);
-    QCOMPARE(start.startsWith("\x89PNG"), !isSvg);
+    QCOMPARE(start.startsWith("%PDF-"), isPdf);
+    QCOMPARE(start.startsWith("\x89PNG"), !isSvg && !isPdf);
 }
 
 void PictureExportTest::cancellingTheDialogWritesNothing()

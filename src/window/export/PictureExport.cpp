@@ -1,5 +1,6 @@
 #include "PictureExport.h"
 
+#include "PdfWriter.h"
 #include "SvgWriter.h"
 
 #include <QBuffer>
@@ -22,6 +23,8 @@ namespace {
             return "ppm";
         case PictureFormat::bmp:
             return "bmp";
+        case PictureFormat::pdf:
+            return "pdf";
         case PictureFormat::svg:
             break;
         }
@@ -46,8 +49,8 @@ namespace {
 std::optional<PictureFormat> formatOfFileName(const QString& fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    for (const PictureFormat format :
-        { PictureFormat::png, PictureFormat::svg, PictureFormat::ppm, PictureFormat::bmp }) {
+    for (const PictureFormat format : { PictureFormat::png, PictureFormat::svg, PictureFormat::ppm,
+             PictureFormat::bmp, PictureFormat::pdf }) {
         if (suffix == extensionOf(format))
             return format;
     }
@@ -105,6 +108,8 @@ std::optional<WriteFailure> writePicture(
     QString detail;
     if (format == PictureFormat::svg) {
         written = writeSvg(file, press);
+    } else if (format == PictureFormat::pdf) {
+        written = writePdf(file, press);
     } else {
         QImageWriter writer(&file, qtFormatName(format));
         written = writer.write(drawingAreaImage(press));

@@ -10,10 +10,10 @@
 
 namespace frostelle {
 
-enum class PictureFormat { png, svg, ppm, bmp };
+enum class PictureFormat { png, svg, ppm, bmp, pdf };
 
-// The format a file name's extension asks for (.png, .svg, .ppm, .bmp, in any case); empty for
-// any other name.
+// The format a file name's extension asks for (.png, .svg, .ppm, .bmp, .pdf, in any case); empty
+// for any other name.
 std::optional<PictureFormat> formatOfFileName(const QString& fileName);
 QString extensionOf(PictureFormat format); // "png", ...
 

@@ -1,0 +1,189 @@
+#include "PdfWriter.h"
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace frostelle {
+namespace {
+
+    void appendInteger(std::string& out, std::int64_t v)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        out.append(digits, end);
+    }
+
+    // A pixel coordinate as its pixel's centre, v + 0.5, written exactly.
+    void appendCentre(std::string& out, std::int64_t v)
+    {
+        if (v < 0) {
+            out += '-';
+            v = -v - 1; // -3 + 0.5 is -(2 + 0.5)
+        }
+        appendInteger(out, v);
+        out += ".5";
+    }
+
+    void appendPoint(std::string& out, std::int64_t x, std::int64_t y)
+    {
+        appendCentre(out, x);
+        out += ' ';
+        appendCentre(out, y);
+    }
+
+    // A length of pixels in points, 0.75 pt each: exact in at most two decimals.
+    std::string points(std::int64_t pixels)
+    {
+        const std::int64_t hundredths = pixels * 75;
+        std::string out;
+        appendInteger(out, hundredths / 100);
+        const std::int64_t rest = hundredths % 100;
+        if (rest != 0) {
+            out += '.';
+            out += char('0' + rest / 10);
+            if (rest % 10 != 0)
+                out += char('0' + rest % 10);
+        }
+        return out;
+    }
+
+    std::string colourComponent(int value)
+    {
+        // Eight bits as a fraction to four places, which is what a reader's eight bits give back.
+        const int tenThousandths = (value * 10000 + 127) / 255;
+        std::string out = tenThousandths >= 10000 ? "1" : "0.";
+        if (tenThousandths < 10000) {
+            char digits[5];
+            for (int i = 3, rest = tenThousandths; i >= 0; --i, rest /= 10)
+                digits[i] = char('0' + rest % 10);
+            digits[4] = 0;
+            out += digits;
+        }
+        return out;
+    }
+
+    // The outline of the clearing rectangle as the canvas draws it, as in the SVG: right and
+    // bottom exclusive, its lines along the last column and row inside.
+    void appendOutline(std::string& out, const PressPicture& press)
+    {
+        constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+        const std::int64_t right
+            = std::max<std::int64_t>(press.geometry.outer.width, lowest + 1) - 1;
+        const std::int64_t bottom
+            = std::max<std::int64_t>(press.geometry.outer.height, lowest + 1) - 1;
+        const std::int64_t x1 = std::min<std::int64_t>(0, right) - press.geometry.panel;
+        const std::int64_t x2 = std::max<std::int64_t>(0, right) - press.geometry.panel;
+        const std::int64_t y1 = std::min<std::int64_t>(0, bottom);
+        const std::int64_t y2 = std::max<std::int64_t>(0, bottom);
+        appendPoint(out, x1, y1);
+        out += " m ";
+        appendPoint(out, x2, y1);
+        out += " l ";
+        appendPoint(out, x2, y2);
+        out += " l ";
+        appendPoint(out, x1, y2);
+        out += " l h S\n";
+    }
+
+    // The page's drawing: in the area's pixels with y downwards, as the SVG's view box has them.
+    std::string pageContent(const PressPicture& press)
+    {
+        const QRect area = press.drawingArea();
+        std::string out;
+        out.reserve(press.path.size() * 16 + 256);
+        out += "0.75 0 0 -0.75 0 " + points(area.height()) + " cm\n";
+        out += colourComponent(press.color.red()) + ' ' + colourComponent(press.color.green()) + ' '
+            + colourComponent(press.color.blue()) + " rg\n0 0 ";
+        appendInteger(out, area.width());
+        out += ' ';
+        appendInteger(out, area.height());
+        out += " re f\n0 G 1 w 2 J 0 j 10 M\n";
+        appendOutline(out, press);
+        const std::int64_t panel = press.geometry.panel;
+        for (std::size_t i = 0; i < press.path.size(); ++i) {
+            appendPoint(out, press.path[i].x - panel, press.path[i].y);
+            out += i == 0 ? " m\n" : " l\n";
+        }
+        if (!press.path.empty())
+            out += "S\n";
+        return out;
+    }
+
+    // A PDF file of numbered objects and the table of where each starts.
+    class PdfFile {
+    public:
+        void object(const std::string& body)
+        {
+            offsets_.push_back(bytes_.size());
+            bytes_ += std::to_string(offsets_.size()) + " 0 obj\n" + body + "\nendobj\n";
+        }
+        void stream(const std::string& dictionary, const QByteArray& data)
+        {
+            offsets_.push_back(bytes_.size());
+            bytes_ += std::to_string(offsets_.size()) + " 0 obj\n<< " + dictionary + " /Length "
+                + std::to_string(data.size()) + " >>\nstream\n";
+            bytes_.append(data.constData(), std::size_t(data.size()));
+            bytes_ += "\nendstream\nendobj\n";
+        }
+        std::string finish()
+        {
+            const std::size_t table = bytes_.size();
+            bytes_ += "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+            for (const std::size_t offset : offsets_) {
+                std::string entry = std::to_string(offset);
+                bytes_ += std::string(10 - std::min<std::size_t>(10, entry.size()), '0') + entry
+                    + " 00000 n \n";
+            }
+            bytes_ += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1)
+                + " /Root 1 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+            return std::move(bytes_);
+        }
+
+    private:
+        // The binary comment tells transfer programs that the file is not text.
+        std::string bytes_ = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+        std::vector<std::size_t> offsets_;
+    };
+
+} // namespace
+
+QPolygonF figurePoints(const PressPicture& press)
+{
+    QPolygonF points;
+    points.reserve(qsizetype(press.path.size()));
+    const double panel = press.geometry.panel;
+    for (const PixelPoint& point : press.path)
+        points.append(QPointF(point.x - panel + 0.5, point.y + 0.5));
+    return points;
+}
+
+bool writePdf(QIODevice& device, const PressPicture& press)
+{
+    const QRect area = press.drawingArea();
+    const std::string content = pageContent(press);
+    // Qt's zlib stream behind the four bytes of length it puts in front is what FlateDecode
+    // reads; a deep figure's megabytes of numbers shrink to a fraction.
+    const QByteArray packed
+        = qCompress(reinterpret_cast<const uchar*>(content.data()), qsizetype(content.size()), 9)
+              .mid(4);
+
+    // Qt's own PDF writer keeps pages to whole points, which would stretch a drawing area of an
+    // odd width by a fraction of a pixel; this page is the area's exact size.
+    PdfFile pdf;
+    pdf.object("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + points(area.width()) + ' '
+        + points(area.height()) + "] /Resources << >> /Contents 4 0 R >>");
+    pdf.stream("/Filter /FlateDecode", packed);
+    const std::string bytes = pdf.finish();
+    return device.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+}
+
+} // namespace frostelle
