@@ -1,9 +1,10 @@
 #pragma once
 
+#include "QTestTry.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
-#include <QTest>
 #include <QWidget>
 #include <QWindow>
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "QTestTry.h"
+
 #include <QApplication>
-#include <QTest>
 #include <QTimer>
 #include <QWidget>
 

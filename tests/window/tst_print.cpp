@@ -1,6 +1,7 @@
 #include "FrostellenUnit.h"
 #include "PictureMenu.h"
 #include "PressPrint.h"
+#include "QTestTry.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
 #include "WhileOpen.h"
