@@ -1,6 +1,5 @@
 #include "FrostellenUnit.h"
 #include "PictureMenu.h"
-#include "PressPrint.h"
 #include "QTestTry.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
@@ -23,7 +22,9 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace frostelle;
 using frostelle::test::whileOpen;
@@ -89,6 +90,9 @@ private:
     void press(int depthValue);
     // A printer that writes the page into a PDF file, as Qt's "print to file" does.
     static void printToFile(QPrinter& printer, const QString& path);
+    // What a print through the form's menu complained of, empty when it printed. The message
+    // box of a failure is answered, so that it cannot keep the test waiting.
+    QString complaintOfPrinting(QPrinter& printer);
 
     TFrostellenForm* form_ = nullptr;
     std::unique_ptr<QTemporaryDir> folder_;
@@ -154,7 +158,7 @@ void PrintTest::printedPageHoldsTheFigure()
     QVERIFY(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
         landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(10, 15, 25, 30),
         QPageLayout::Millimeter)));
-    QVERIFY(form_->pictureMenu()->printOn(printer));
+    QCOMPARE(complaintOfPrinting(printer), QString());
 
     constexpr int dpi = 150;
     QProcess render;
@@ -343,10 +347,24 @@ void PrintTest::failedPrintSaysWhyAndGoesOn()
     QPrinter good(QPrinter::HighResolution);
     const QString written = folder_->filePath("gut.pdf");
     printToFile(good, written);
-    QVERIFY(form_->pictureMenu()->printOn(good));
+    QCOMPARE(complaintOfPrinting(good), QString());
     QFile file(written);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
+}
+
+QString PrintTest::complaintOfPrinting(QPrinter& printer)
+{
+    bool printed = false;
+    QString complaint;
+    whileOpen<QMessageBox>([&] { printed = form_->pictureMenu()->printOn(printer); },
+        [&](QMessageBox* box) {
+            complaint = box->text();
+            box->accept();
+        });
+    if (!printed && complaint.isEmpty())
+        complaint = QStringLiteral("printOn failed without a message");
+    return complaint;
 }
 
 int main(int argc, char** argv)

@@ -154,18 +154,11 @@ namespace {
 
 } // namespace
 
-QPolygonF figurePoints(const PressPicture& press)
-{
-    QPolygonF points;
-    points.reserve(qsizetype(press.path.size()));
-    const double panel = press.geometry.panel;
-    for (const PixelPoint& point : press.path)
-        points.append(QPointF(point.x - panel + 0.5, point.y + 0.5));
-    return points;
-}
-
 bool writePdf(QIODevice& device, const PressPicture& press)
 {
+    // No drawing area, no page: its size would be no length in points.
+    if (press.isEmpty())
+        return false;
     const QRect area = press.drawingArea();
     const std::string content = pageContent(press);
     // Qt's zlib stream behind the four bytes of length it puts in front is what FlateDecode
@@ -173,6 +166,8 @@ bool writePdf(QIODevice& device, const PressPicture& press)
     const QByteArray packed
         = qCompress(reinterpret_cast<const uchar*>(content.data()), qsizetype(content.size()), 9)
               .mid(4);
+    if (packed.isEmpty()) // out of memory: an empty stream would be a blank page
+        return false;
 
     // Qt's own PDF writer keeps pages to whole points, which would stretch a drawing area of an
     // odd width by a fraction of a pixel; this page is the area's exact size.

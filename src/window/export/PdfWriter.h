@@ -2,16 +2,9 @@
 
 #include "PressPicture.h"
 
-#include <QPolygonF>
-
 class QIODevice;
 
 namespace frostelle {
-
-// The figure's points in the drawing area's own coordinates, each at its pixel's centre (x + 0.5
-// and y + 0.5 from the area's top left corner), as the SVG has them: the MoveTo point, then every
-// kept LineTo point.
-QPolygonF figurePoints(const PressPicture& press);
 
 // Writes the drawing area of a press as a one-page PDF of the SVG's picture: the rectangle in the
 // form's colour, the clearing rectangle's outline and the figure, as vectors, one-pixel lines with

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPolygonF>
 
 #include <vector>
 
@@ -31,5 +32,18 @@ struct PressPicture {
     // Nothing to save: no press yet, or a drawing area of no pixels.
     bool isEmpty() const { return client.isNull() || drawingArea().isEmpty(); }
 };
+
+// The figure's points in the drawing area's own coordinates, each at its pixel's centre (x + 0.5
+// and y + 0.5 from the area's top left corner), as the SVG has them: the MoveTo point, then every
+// kept LineTo point.
+inline QPolygonF figurePoints(const PressPicture& press)
+{
+    QPolygonF points;
+    points.reserve(qsizetype(press.path.size()));
+    const double panel = press.geometry.panel;
+    for (const PixelPoint& point : press.path)
+        points.append(QPointF(point.x - panel + 0.5, point.y + 0.5));
+    return points;
+}
 
 } // namespace frostelle

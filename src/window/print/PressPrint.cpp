@@ -1,7 +1,5 @@
 #include "PressPrint.h"
 
-#include "PdfWriter.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -25,6 +23,8 @@ namespace {
 
     QString nameOf(const QPrinter& printer)
     {
+        if (toFile(printer) && printer.outputFileName().isEmpty())
+            return {};
         if (toFile(printer))
             return QStringLiteral("in die Datei %1").arg(quoted(printer.outputFileName()));
         if (printer.printerName().isEmpty())

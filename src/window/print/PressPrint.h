@@ -15,7 +15,7 @@ namespace frostelle {
 
 // Asks in Qt's own print dialog (German with Qt's German texts) for the printer, the paper and
 // its orientation, on the printers CUPS has, or Qt's PDF file when there are none. False when
-// the user cancelled; the printer is then as it was.
+// the user cancelled: then nothing is to be printed.
 bool askForPrinter(QPrinter& printer, QWidget* parent);
 
 // Where the figure's points (pixel centres of the drawing area) go on a page: centred in the
