@@ -1,42 +1,17 @@
 #include "PdfWriter.h"
 
+#include "PixelCentres.h"
+
 #include <QByteArray>
 #include <QIODevice>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace frostelle {
 namespace {
-
-    void appendInteger(std::string& out, std::int64_t v)
-    {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        out.append(digits, end);
-    }
-
-    // A pixel coordinate as its pixel's centre, v + 0.5, written exactly.
-    void appendCentre(std::string& out, std::int64_t v)
-    {
-        if (v < 0) {
-            out += '-';
-            v = -v - 1; // -3 + 0.5 is -(2 + 0.5)
-        }
-        appendInteger(out, v);
-        out += ".5";
-    }
-
-    void appendPoint(std::string& out, std::int64_t x, std::int64_t y)
-    {
-        appendCentre(out, x);
-        out += ' ';
-        appendCentre(out, y);
-    }
 
     // A length of pixels in points, 0.75 pt each: exact in at most two decimals.
     std::string points(std::int64_t pixels)
@@ -69,26 +44,17 @@ namespace {
         return out;
     }
 
-    // The outline of the clearing rectangle as the canvas draws it, as in the SVG: right and
-    // bottom exclusive, its lines along the last column and row inside.
+    // The clearing rectangle's outline, as in the SVG; the page's edges cut it off.
     void appendOutline(std::string& out, const PressPicture& press)
     {
-        constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-        const std::int64_t right
-            = std::max<std::int64_t>(press.geometry.outer.width, lowest + 1) - 1;
-        const std::int64_t bottom
-            = std::max<std::int64_t>(press.geometry.outer.height, lowest + 1) - 1;
-        const std::int64_t x1 = std::min<std::int64_t>(0, right) - press.geometry.panel;
-        const std::int64_t x2 = std::max<std::int64_t>(0, right) - press.geometry.panel;
-        const std::int64_t y1 = std::min<std::int64_t>(0, bottom);
-        const std::int64_t y2 = std::max<std::int64_t>(0, bottom);
-        appendPoint(out, x1, y1);
+        const ClearingOutline outline = clearingOutline(press);
+        appendPoint(out, outline.left, outline.top);
         out += " m ";
-        appendPoint(out, x2, y1);
+        appendPoint(out, outline.right, outline.top);
         out += " l ";
-        appendPoint(out, x2, y2);
+        appendPoint(out, outline.right, outline.bottom);
         out += " l ";
-        appendPoint(out, x1, y2);
+        appendPoint(out, outline.left, outline.bottom);
         out += " l h S\n";
     }
 

@@ -1,61 +1,32 @@
 #include "SvgWriter.h"
 
+#include "PixelCentres.h"
+
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace frostelle {
 namespace {
 
-    // A pixel coordinate as its pixel's centre, v + 0.5, in as few characters as that takes.
-    void appendCentre(std::string& out, std::int64_t v)
-    {
-        if (v < 0) {
-            out += '-';
-            v = -v - 1; // -3 + 0.5 is -(2 + 0.5)
-        }
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        out.append(digits, end);
-        out += ".5";
-    }
-
-    void appendPoint(std::string& out, std::int64_t x, std::int64_t y)
-    {
-        appendCentre(out, x);
-        out += ' ';
-        appendCentre(out, y);
-    }
-
     QString number(std::int64_t value) { return QString::number(value); }
 
-    // The outline of the clearing rectangle as the canvas draws it: right and bottom exclusive,
-    // so its lines run along the last column and row inside; left of the drawing area and past
-    // its right or bottom edge the picture's own bounds cut it off.
+    // The clearing rectangle's outline; left of the drawing area and past its right or bottom
+    // edge the picture's own bounds cut it off.
     std::string outlinePath(const PressPicture& press)
     {
-        constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-        const std::int64_t right
-            = std::max<std::int64_t>(press.geometry.outer.width, lowest + 1) - 1;
-        const std::int64_t bottom
-            = std::max<std::int64_t>(press.geometry.outer.height, lowest + 1) - 1;
-        const std::int64_t x1 = std::min<std::int64_t>(0, right) - press.geometry.panel;
-        const std::int64_t x2 = std::max<std::int64_t>(0, right) - press.geometry.panel;
-        const std::int64_t y1 = std::min<std::int64_t>(0, bottom);
-        const std::int64_t y2 = std::max<std::int64_t>(0, bottom);
+        const ClearingOutline outline = clearingOutline(press);
         std::string d = "M";
-        appendPoint(d, x1, y1);
+        appendPoint(d, outline.left, outline.top);
         d += 'L';
-        appendPoint(d, x2, y1);
+        appendPoint(d, outline.right, outline.top);
         d += ' ';
-        appendPoint(d, x2, y2);
+        appendPoint(d, outline.right, outline.bottom);
         d += ' ';
-        appendPoint(d, x1, y2);
+        appendPoint(d, outline.left, outline.bottom);
         d += 'Z';
         return d;
     }
