@@ -1,5 +1,7 @@
 #include "TraceArguments.h"
 
+#include "PictureFormats.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -35,26 +37,32 @@ namespace {
         std::string_view meaning; // a '\n' continues on the next line of the help
     };
 
-    // Every option, in the order --help lists them.
+    // Every option, in the order --help lists them; the help wraps the meanings.
     // clang-format off
     constexpr std::array options {
         OptionEntry { Option::depth, "--depth", "", "D", "depth of the snowflake, 0 to 12; required" },
         OptionEntry { Option::client, "--client", "", "WxH", "client area of the window; default 727x580" },
-        OptionEntry { Option::outer, "--outer", "", "WxH", "outer size of the window, frame included; default the client\nsize plus the default window's frame of 8x39 (735x619)" },
+        OptionEntry { Option::outer, "--outer", "", "WxH", "outer size of the window, frame included; default the client size plus the default window's frame of 8x39 (735x619)" },
         OptionEntry { Option::panel, "--panel", "", "N", "width of the panel at the left; default 65" },
-        OptionEntry { Option::collapsed, "--collapsed", "", "", "draw as the window does, leaving out each LineTo that repeats\nthe point before it; default for --png and --output" },
+        OptionEntry { Option::collapsed, "--collapsed", "", "", "draw as the window does, leaving out each LineTo that repeats the point before it; default for --png and --output" },
         OptionEntry { Option::everyCall, "--every-call", "", "", "draw every LineTo of the recursion; default for the listing" },
-        OptionEntry { Option::summary, "--summary", "", "", "print the number of calls of each kind, the final point as hex\nfloats and the FNV-1a hash of the listing instead of the listing" },
-        OptionEntry { Option::png, "--png", "", "FILE", "paint the whole client area into the PNG file FILE" },
-        OptionEntry { Option::output, "--output", "-o", "FILE", "write the drawing area, as the window's \"Bild speichern\" does,\ninto FILE; its extension chooses the format: .png, .ppm, .bmp,\n.svg or .pdf (a page of the area at 96 pixels per inch)" },
-        OptionEntry { Option::time, "--time", "", "N", "press N times as the window does, on an offscreen surface of the\nwindow's kind; print the first press's time and the median,\nminimum and maximum of the others in ms" },
+        OptionEntry { Option::summary, "--summary", "", "", "print the number of calls of each kind, the final point as hex floats and the FNV-1a hash of the listing instead of the listing" },
+        OptionEntry { Option::png, "--png", "", "FILE", "paint the whole client area, the panel's part included, into the PNG file FILE" },
+        // The help adds the formats of the table.
+        OptionEntry { Option::output, "--output", "-o", "FILE", "write the drawing area, the client area right of the panel, into FILE as the window's \"Bild speichern\" saves it (a PDF is a page of the area at 96 pixels per inch); the extension chooses the format:" },
+        OptionEntry { Option::time, "--time", "", "N", "press N times as the window does, on an offscreen surface of the window's kind; print the first press's time and the median, minimum and maximum of the others in ms" },
         OptionEntry { Option::help, "--help", "-h", "", "print this help and exit" },
         OptionEntry { Option::version, "--version", "", "", "print the version and exit" },
     };
     // clang-format on
 
-    constexpr std::array<std::string_view, 5> outputExtensions { "png", "ppm", "bmp", "svg",
-        "pdf" };
+    // ".png, .ppm, ... or .pdf"
+    std::string knownExtensions()
+    {
+        return formatList(
+            [](const PictureFormatEntry& entry) { return "." + std::string(entry.extension); },
+            false);
+    }
 
     const OptionEntry* findOption(std::string_view argument)
     {
@@ -127,21 +135,6 @@ namespace {
         return PixelSize { *width, *height };
     }
 
-    // The extension of a file name's last part, in lower case; empty when it has none.
-    std::string extension(std::string_view path)
-    {
-        const auto slash = path.rfind('/');
-        const std::string_view name
-            = slash == std::string_view::npos ? path : path.substr(slash + 1);
-        const auto dot = name.rfind('.');
-        if (dot == std::string_view::npos || dot == 0)
-            return {};
-        std::string suffix(name.substr(dot + 1));
-        for (char& c : suffix)
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        return suffix;
-    }
-
     std::optional<std::string> fileName(
         std::string_view option, std::string_view value, std::string& error)
     {
@@ -152,23 +145,207 @@ namespace {
         return std::string(value);
     }
 
+    // What the arguments have said so far, before the defaults that depend on all of them.
+    struct Given {
+        TraceOptions options;
+        bool depth = false;
+        bool outer = false;
+        std::optional<Drawing> drawing;
+        std::string_view drawingOption; // the option that chose the drawing
+    };
+
+    // Each step below returns the error message, or nothing when the arguments are fine.
+    using Error = std::string;
+
+    Error readDepth(std::string_view value, Given& given)
+    {
+        Error error;
+        const auto depth = parseCount("--depth", value, error);
+        if (!depth)
+            return error;
+        if (*depth > maxDepth)
+            return "--depth: " + printable(value) + " is outside 0.." + std::to_string(maxDepth);
+        given.options.depth = *depth;
+        given.depth = true;
+        return {};
+    }
+
+    Error chooseDrawing(const OptionEntry& entry, Given& given)
+    {
+        const Drawing chosen
+            = entry.option == Option::collapsed ? Drawing::collapsed : Drawing::everyCall;
+        if (given.drawing && *given.drawing != chosen)
+            return std::string(given.drawingOption) + " and " + std::string(entry.name)
+                + " exclude each other";
+        given.drawing = chosen;
+        given.drawingOption = entry.name;
+        return {};
+    }
+
+    Error readPictureFile(const OptionEntry& entry, std::string_view value, Given& given)
+    {
+        Error error;
+        const auto name = fileName(entry.name, value, error);
+        if (!name)
+            return error;
+        if (entry.option == Option::png) {
+            given.options.clientPng = *name;
+            return {};
+        }
+        if (!formatOfFileName(*name))
+            return "--output: '" + printable(*name) + "' has no known extension ("
+                + knownExtensions() + ")";
+        given.options.drawingAreaFile = *name;
+        return {};
+    }
+
+    Error readTime(std::string_view value, Given& given)
+    {
+        Error error;
+        const auto presses = parseCount("--time", value, error);
+        if (!presses)
+            return error;
+        if (*presses == 0)
+            return "--time: needs at least one press";
+        given.options.timedPresses = *presses;
+        return {};
+    }
+
+    // One option and its value, if it takes one.
+    Error readOption(const OptionEntry& entry, std::string_view value, Given& given)
+    {
+        Error error;
+        WindowGeometry& window = given.options.window;
+        switch (entry.option) {
+        case Option::depth:
+            return readDepth(value, given);
+        case Option::client:
+        case Option::outer: {
+            const auto size = parseSize(entry.name, value, error);
+            if (size && entry.option == Option::client)
+                window.client = *size;
+            if (size && entry.option == Option::outer) {
+                window.outer = *size;
+                given.outer = true;
+            }
+            return error;
+        }
+        case Option::panel:
+            if (const auto panel = parseCount(entry.name, value, error))
+                window.panel = *panel;
+            return error;
+        case Option::collapsed:
+        case Option::everyCall:
+            return chooseDrawing(entry, given);
+        case Option::summary:
+            given.options.summary = true;
+            return {};
+        case Option::png:
+        case Option::output:
+            return readPictureFile(entry, value, given);
+        case Option::time:
+            return readTime(value, given);
+        case Option::help:
+        case Option::version:
+            break; // answered before the other options are read
+        }
+        return {};
+    }
+
+    // At most one of the outputs besides the listing, and the drawing they need.
+    Error checkOutputs(const Given& given)
+    {
+        const TraceOptions& chosen = given.options;
+        std::vector<std::string_view> outputs;
+        if (chosen.summary)
+            outputs.push_back("--summary");
+        if (!chosen.clientPng.empty())
+            outputs.push_back("--png");
+        if (!chosen.drawingAreaFile.empty())
+            outputs.push_back("--output");
+        if (chosen.timedPresses > 0)
+            outputs.push_back("--time");
+        if (outputs.size() > 1)
+            return std::string(outputs[0]) + " and " + std::string(outputs[1])
+                + " exclude each other";
+        if ((!chosen.drawingAreaFile.empty() || chosen.timedPresses > 0)
+            && given.drawing == Drawing::everyCall) {
+            const std::string other = chosen.drawingAreaFile.empty() ? "--time" : "--output";
+            return "--every-call and " + other + " exclude each other: " + other
+                + " draws as the window does";
+        }
+        return {};
+    }
+
+    // Without --outer, the client area in the default window's frame.
+    Error addDefaultFrame(WindowGeometry& window)
+    {
+        const std::int64_t width = std::int64_t(window.client.width) + defaultFrame.width;
+        const std::int64_t height = std::int64_t(window.client.height) + defaultFrame.height;
+        constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
+        if (width > largest || height > largest)
+            return "--client: no room for the default frame of 8x39 round it; give --outer";
+        window.outer = { std::int32_t(width), std::int32_t(height) };
+        return {};
+    }
+
+    // What all the arguments together ask for, once each has been read.
+    Error complete(Given& given)
+    {
+        if (!given.depth)
+            return "--depth is required";
+        if (Error error = checkOutputs(given); !error.empty())
+            return error;
+        if (!given.outer) {
+            if (Error error = addDefaultFrame(given.options.window); !error.empty())
+                return error;
+        }
+        const bool picture
+            = !given.options.clientPng.empty() || !given.options.drawingAreaFile.empty();
+        given.options.drawing
+            = given.drawing.value_or(picture ? Drawing::collapsed : Drawing::everyCall);
+        return {};
+    }
+
+    // The text wrapped into lines of at most width characters, each after indent spaces but the
+    // first.
+    std::string wrapped(std::string_view text, std::size_t indent, std::size_t width)
+    {
+        std::string out;
+        std::size_t line = 0;
+        while (!text.empty()) {
+            const std::size_t space = text.find(' ');
+            const std::string_view word = text.substr(0, space);
+            text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+            if (line > 0 && line + 1 + word.size() > width) {
+                out += '\n' + std::string(indent, ' ');
+                line = 0;
+            } else if (line > 0) {
+                out += ' ';
+                ++line;
+            }
+            out += word;
+            line += word.size();
+        }
+        return out;
+    }
+
 } // namespace
 
 TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
 {
     TraceArguments result;
-    TraceOptions parsed;
-    bool haveDepth = false;
-    bool haveOuter = false;
-    std::optional<Drawing> drawing;
-    std::string_view drawingOption;
-
+    Given given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const OptionEntry* entry = findOption(arguments[i]);
         if (!entry) {
             result.error = "unknown option '" + printable(arguments[i]) + "'";
             return result;
         }
+        result.help = entry->option == Option::help;
+        result.version = entry->option == Option::version;
+        if (result.help || result.version)
+            return result;
         std::string_view value;
         if (!entry->value.empty()) {
             if (i + 1 == arguments.size()) {
@@ -177,139 +354,13 @@ TraceArguments parseTraceArguments(std::span<const std::string_view> arguments)
             }
             value = arguments[++i];
         }
-        std::string& error = result.error;
-
-        switch (entry->option) {
-        case Option::help:
-            result.help = true;
+        result.error = readOption(*entry, value, given);
+        if (!result.error.empty())
             return result;
-        case Option::version:
-            result.version = true;
-            return result;
-        case Option::depth: {
-            const auto depth = parseCount(entry->name, value, error);
-            if (!depth)
-                return result;
-            if (*depth > maxDepth) {
-                error
-                    = "--depth: " + printable(value) + " is outside 0.." + std::to_string(maxDepth);
-                return result;
-            }
-            parsed.depth = *depth;
-            haveDepth = true;
-            break;
-        }
-        case Option::client: {
-            const auto size = parseSize(entry->name, value, error);
-            if (!size)
-                return result;
-            parsed.window.client = *size;
-            break;
-        }
-        case Option::outer: {
-            const auto size = parseSize(entry->name, value, error);
-            if (!size)
-                return result;
-            parsed.window.outer = *size;
-            haveOuter = true;
-            break;
-        }
-        case Option::panel: {
-            const auto panel = parseCount(entry->name, value, error);
-            if (!panel)
-                return result;
-            parsed.window.panel = *panel;
-            break;
-        }
-        case Option::collapsed:
-        case Option::everyCall: {
-            const Drawing chosen
-                = entry->option == Option::collapsed ? Drawing::collapsed : Drawing::everyCall;
-            if (drawing && *drawing != chosen) {
-                error = std::string(drawingOption) + " and " + std::string(entry->name)
-                    + " exclude each other";
-                return result;
-            }
-            drawing = chosen;
-            drawingOption = entry->name;
-            break;
-        }
-        case Option::summary:
-            parsed.summary = true;
-            break;
-        case Option::png: {
-            const auto name = fileName(entry->name, value, error);
-            if (!name)
-                return result;
-            parsed.png = *name;
-            break;
-        }
-        case Option::output: {
-            const auto name = fileName(entry->name, value, error);
-            if (!name)
-                return result;
-            const std::string suffix = extension(*name);
-            if (std::find(outputExtensions.begin(), outputExtensions.end(), suffix)
-                == outputExtensions.end()) {
-                error = "--output: '" + printable(*name)
-                    + "' has no known extension (.png, .ppm, .bmp, .svg or .pdf)";
-                return result;
-            }
-            parsed.output = *name;
-            break;
-        }
-        case Option::time: {
-            const auto presses = parseCount(entry->name, value, error);
-            if (!presses)
-                return result;
-            if (*presses == 0) {
-                error = "--time: needs at least one press";
-                return result;
-            }
-            parsed.timedPresses = *presses;
-            break;
-        }
-        }
     }
-
-    if (!haveDepth) {
-        result.error = "--depth is required";
-        return result;
-    }
-    // At most one of the three outputs besides the listing.
-    std::vector<std::string_view> outputs;
-    if (parsed.summary)
-        outputs.push_back("--summary");
-    if (!parsed.png.empty())
-        outputs.push_back("--png");
-    if (!parsed.output.empty())
-        outputs.push_back("--output");
-    if (parsed.timedPresses > 0)
-        outputs.push_back("--time");
-    if (outputs.size() > 1) {
-        result.error
-            = std::string(outputs[0]) + " and " + std::string(outputs[1]) + " exclude each other";
-        return result;
-    }
-    if ((!parsed.output.empty() || parsed.timedPresses > 0) && drawing == Drawing::everyCall) {
-        const std::string other = parsed.output.empty() ? "--time" : "--output";
-        result.error = "--every-call and " + other + " exclude each other: " + other
-            + " draws as the window does";
-        return result;
-    }
-    if (!haveOuter) {
-        const std::int64_t width = std::int64_t(parsed.window.client.width) + defaultFrame.width;
-        const std::int64_t height = std::int64_t(parsed.window.client.height) + defaultFrame.height;
-        constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
-        if (width > largest || height > largest) {
-            result.error = "--client: no room for the default frame of 8x39 round it; give --outer";
-            return result;
-        }
-        parsed.window.outer = { std::int32_t(width), std::int32_t(height) };
-    }
-    const bool picture = !parsed.png.empty() || !parsed.output.empty();
-    parsed.drawing = drawing.value_or(picture ? Drawing::collapsed : Drawing::everyCall);
-    result.options = parsed;
+    result.error = complete(given);
+    if (result.error.empty())
+        result.options = given.options;
     return result;
 }
 
@@ -321,7 +372,7 @@ std::string traceHelp()
             "every canvas call of the press, one a line (Rectangle(0, 0, 735, 619),\n"
             "MoveTo(150, 146), LineTo(314, 146), ...), or a summary of them, or paints the\n"
             "press into a picture file.\n\nOptions:\n";
-    constexpr std::size_t column = 23;
+    constexpr std::size_t column = 23, width = 79;
     for (const OptionEntry& entry : options) {
         std::string left = "  ";
         if (!entry.shortName.empty())
@@ -330,14 +381,10 @@ std::string traceHelp()
         if (!entry.value.empty())
             left += " " + std::string(entry.value);
         left.resize(std::max(column, left.size() + 2), ' ');
-        text += left;
-        for (const char c : entry.meaning) {
-            if (c == '\n')
-                text += "\n" + std::string(column, ' ');
-            else
-                text += c;
-        }
-        text += '\n';
+        std::string meaning(entry.meaning);
+        if (entry.option == Option::output)
+            meaning += ' ' + knownExtensions();
+        text += left + wrapped(meaning, column, width - column) + '\n';
     }
     text += "\nExit status: 0 when done, 1 when the output could not be written or the\n"
             "picture could not be made, 2 for bad arguments.\n";

@@ -19,8 +19,9 @@ struct TraceOptions {
     // The reference drawing for the listing, the window's fast one for pictures, unless asked.
     Drawing drawing = Drawing::everyCall;
     bool summary = false;
-    std::string png; // the whole client area into this PNG file
-    std::string output; // the drawing area into this file, as the window saves it
+    std::string clientPng; // --png: the whole client area, panel included, into this PNG file
+    // -o: the drawing area right of the panel into this file, as the window saves it
+    std::string drawingAreaFile;
     // Instead: time this many presses of the window's own drawing on an offscreen surface of the
     // window's kind.
     std::int32_t timedPresses = 0;

@@ -134,8 +134,8 @@ int paintClient(const TraceOptions& options)
         complainAboutSize(options);
         return 1;
     }
-    if (!image.save(QString::fromLocal8Bit(options.png.c_str()), "PNG")) {
-        std::fprintf(stderr, "frostelle-trace: could not write %s\n", options.png.c_str());
+    if (!image.save(QString::fromLocal8Bit(options.clientPng.c_str()), "PNG")) {
+        std::fprintf(stderr, "frostelle-trace: could not write %s\n", options.clientPng.c_str());
         return 1;
     }
     return 0;
@@ -176,14 +176,14 @@ int writeDrawingArea(const TraceOptions& options)
             options.window.client.width, options.window.client.height, options.window.panel);
         return 1;
     }
-    const QString path = QString::fromLocal8Bit(options.output.c_str());
-    const auto failure = writePicture(press, path, *formatOfFileName(path));
+    const QString path = QString::fromLocal8Bit(options.drawingAreaFile.c_str());
+    const auto failure = writePicture(press, path, *formatOfFileName(options.drawingAreaFile));
     if (failure) {
         const std::string detail = failure->detail.isEmpty()
             ? std::string()
             : " (" + failure->detail.toStdString() + ")";
-        std::fprintf(stderr, "frostelle-trace: could not write %s: %s%s\n", options.output.c_str(),
-            describe(failure->kind), detail.c_str());
+        std::fprintf(stderr, "frostelle-trace: could not write %s: %s%s\n",
+            options.drawingAreaFile.c_str(), describe(failure->kind), detail.c_str());
         return 1;
     }
     return 0;
@@ -198,7 +198,7 @@ int paintPicture(const TraceOptions& options, char* program)
     const QGuiApplication application(argc, argv);
     if (options.timedPresses > 0)
         return timePresses(options);
-    return options.output.empty() ? paintClient(options) : writeDrawingArea(options);
+    return options.drawingAreaFile.empty() ? paintClient(options) : writeDrawingArea(options);
 }
 
 } // namespace
@@ -221,7 +221,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const TraceOptions& options = *parsed.options;
-    if (options.timedPresses > 0 || !options.png.empty() || !options.output.empty()) {
+    if (options.timedPresses > 0 || !options.clientPng.empty()
+        || !options.drawingAreaFile.empty()) {
         frostelle::chooseUtf8CharacterType();
         return paintPicture(options, argv[0]);
     }

@@ -2,6 +2,7 @@
 
 #include "DisplayProbe.h"
 #include "FrostelleVersion.h"
+#include "PictureFormats.h"
 
 #include <QByteArray>
 #include <QCommandLineParser>
@@ -10,18 +11,22 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <string>
 
 namespace frostelle {
 namespace {
 
-    constexpr const char* help
+    // Before and after the list of the formats the window saves.
+    constexpr const char* helpStart
         = "usage: frostelle [--help | --help-all | --version] [Qt's options]\n"
           "\n"
           "Draws the Koch snowflake (\"Koch'sche Frostelle\") to a depth of 0 to 12 in a window.\n"
           "The drawing area's context menu (right mouse button, the Menu key or Shift+F10)\n"
-          "saves the picture as PNG, SVG or PDF (\"Bild speichern …\", Ctrl+S), copies it as\n"
-          "PNG (\"Bild kopieren\", Ctrl+Shift+C), prints it (\"Drucken …\", Ctrl+P) and ends\n"
-          "the program (\"Beenden\", Ctrl+Q).\n"
+          "saves the picture (\"Bild speichern …\", Ctrl+S), copies it as PNG\n"
+          "(\"Bild kopieren\", Ctrl+Shift+C), prints it (\"Drucken …\", Ctrl+P) and ends the\n"
+          "program (\"Beenden\", Ctrl+Q). It saves the picture as ";
+    constexpr const char* helpEnd
+        = ".\n"
           "\n"
           "Options:\n"
           "  -h, --help           print this help and exit\n"
@@ -86,7 +91,9 @@ std::optional<int> answerCommandLine(int argc, char** argv)
     (void)parser.parse(arguments); // anything unknown is Qt's or the window's business
 
     if (parser.isSet(helpOption) || parser.isSet(helpAllOption)) {
-        std::fputs(help, stdout);
+        const std::string formats = formatList(
+            [](const PictureFormatEntry& entry) { return std::string(entry.name); }, true);
+        std::printf("%s%s%s", helpStart, formats.c_str(), helpEnd);
         if (parser.isSet(helpAllOption))
             std::fputs(qtOptions, stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;

@@ -18,24 +18,34 @@
 namespace frostelle {
 namespace {
 
-    const QString pngFilter = QStringLiteral("PNG-Bild (*.png)");
-    const QString svgFilter = QStringLiteral("SVG-Vektorgrafik (*.svg)");
-    const QString pdfFilter = QStringLiteral("PDF-Dokument (*.pdf)");
+    // The save dialog's entry of a format in its list of types: "PNG-Bild (*.png)".
+    QString filterOf(const PictureFormatEntry& entry)
+    {
+        return QString::fromUtf8(entry.dialogName.data(), qsizetype(entry.dialogName.size()))
+            + QStringLiteral(" (*.") + extensionOf(entry.format) + u')';
+    }
 
-    // What each entry of the save dialog's list of types writes.
+    QStringList offeredFilters()
+    {
+        QStringList filters;
+        for (const PictureFormatEntry& entry : pictureFormats) {
+            if (entry.offered)
+                filters += filterOf(entry);
+        }
+        return filters;
+    }
+
+    // What an entry of the save dialog's list of types writes.
     PictureFormat formatOfFilter(const QString& filter)
     {
-        if (filter == svgFilter)
-            return PictureFormat::svg;
-        return filter == pdfFilter ? PictureFormat::pdf : PictureFormat::png;
+        for (const PictureFormatEntry& entry : pictureFormats) {
+            if (entry.offered && filterOf(entry) == filter)
+                return entry.format;
+        }
+        return pictureFormats.front().format;
     }
 
-    // The formats the save dialog offers; the others are for frostelle-trace.
-    bool offered(std::optional<PictureFormat> format)
-    {
-        return format == PictureFormat::png || format == PictureFormat::svg
-            || format == PictureFormat::pdf;
-    }
+    bool offered(std::optional<PictureFormat> format) { return format && entryOf(*format).offered; }
 
     QAction* addAction(
         QWidget* window, const QString& text, const QKeySequence& shortcut, const char* name)
@@ -97,7 +107,8 @@ void PictureMenu::popup(QPoint global) { menu_->popup(global); }
 
 QString PictureMenu::defaultFileName() const
 {
-    return QStringLiteral("frostelle-tiefe-%1.png").arg(press_.depth);
+    return QStringLiteral("frostelle-tiefe-%1.").arg(press_.depth)
+        + extensionOf(pictureFormats.front().format);
 }
 
 void PictureMenu::save()
@@ -109,8 +120,8 @@ void PictureMenu::save()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({ pngFilter, svgFilter, pdfFilter });
-    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setNameFilters(offeredFilters());
+    dialog.setDefaultSuffix(extensionOf(pictureFormats.front().format));
     dialog.setDirectory(folder_);
     dialog.selectFile(defaultFileName());
     // Choosing another filter changes a proposed name's extension with it.
@@ -128,8 +139,8 @@ void PictureMenu::save()
         return;
 
     QString path = dialog.selectedFiles().first();
-    // The name's own extension decides; a name without .png, .svg or .pdf gets the chosen
-    // filter's.
+    // The name's own extension decides when the dialog offers its format; any other name gets the
+    // chosen filter's extension added.
     auto format = formatOfFileName(path);
     if (!offered(format)) {
         format = formatOfFilter(dialog.selectedNameFilter());

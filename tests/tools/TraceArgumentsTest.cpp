@@ -83,8 +83,8 @@ namespace {
             { "a.png", "b.PPM", "dir.d/c.bmp", "./d.Svg", "e.pdf", "F.PDF" }) {
             const auto parsed = parse({ "--depth", "0", "-o", name });
             ASSERT_TRUE(parsed.options) << parsed.error;
-            EXPECT_EQ(parsed.options->output, name);
-            EXPECT_TRUE(parsed.options->png.empty());
+            EXPECT_EQ(parsed.options->drawingAreaFile, name);
+            EXPECT_TRUE(parsed.options->clientPng.empty());
         }
     }
 

@@ -14,23 +14,6 @@
 namespace frostelle {
 namespace {
 
-    const char* qtFormatName(PictureFormat format)
-    {
-        switch (format) {
-        case PictureFormat::png:
-            return "png";
-        case PictureFormat::ppm:
-            return "ppm";
-        case PictureFormat::bmp:
-            return "bmp";
-        case PictureFormat::pdf:
-            return "pdf";
-        case PictureFormat::svg:
-            break;
-        }
-        return "svg";
-    }
-
     WriteFailure::Kind kindOf(QFileDevice::FileError error)
     {
         switch (error) {
@@ -48,16 +31,15 @@ namespace {
 
 std::optional<PictureFormat> formatOfFileName(const QString& fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    for (const PictureFormat format : { PictureFormat::png, PictureFormat::svg, PictureFormat::ppm,
-             PictureFormat::bmp, PictureFormat::pdf }) {
-        if (suffix == extensionOf(format))
-            return format;
-    }
-    return std::nullopt;
+    const QByteArray name = fileName.toUtf8();
+    return formatOfFileName(std::string_view(name.constData(), std::size_t(name.size())));
 }
 
-QString extensionOf(PictureFormat format) { return QString::fromLatin1(qtFormatName(format)); }
+QString extensionOf(PictureFormat format)
+{
+    const std::string_view extension = entryOf(format).extension;
+    return QString::fromLatin1(extension.data(), qsizetype(extension.size()));
+}
 
 QImage drawingAreaImage(const PressPicture& press)
 {
@@ -106,15 +88,16 @@ std::optional<WriteFailure> writePicture(
 
     bool written = false;
     QString detail;
-    if (format == PictureFormat::svg) {
-        written = writeSvg(file, press);
-    } else if (format == PictureFormat::pdf) {
-        written = writePdf(file, press);
-    } else {
-        QImageWriter writer(&file, qtFormatName(format));
+    const std::string_view imageWriter = entryOf(format).imageWriter;
+    if (!imageWriter.empty()) {
+        QImageWriter writer(&file, QByteArray(imageWriter.data(), qsizetype(imageWriter.size())));
         written = writer.write(drawingAreaImage(press));
         if (!written)
             detail = writer.errorString();
+    } else if (format == PictureFormat::svg) {
+        written = writeSvg(file, press);
+    } else if (format == PictureFormat::pdf) {
+        written = writePdf(file, press);
     }
     // Qt's commit renames the temporary file even when flushing its last buffer failed (a full
     // disk), which would put a cut-off file in the target's place; so flush and check first.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureFormats.h"
 #include "PressPicture.h"
 
 #include <QByteArray>
@@ -10,10 +11,6 @@
 
 namespace frostelle {
 
-enum class PictureFormat { png, svg, ppm, bmp, pdf };
-
-// The format a file name's extension asks for (.png, .svg, .ppm, .bmp, .pdf, in any case); empty
-// for any other name.
 std::optional<PictureFormat> formatOfFileName(const QString& fileName);
 QString extensionOf(PictureFormat format); // "png", ...
 
