@@ -250,8 +250,7 @@ void CollapsedDrawing::checkThread() const
         std::this_thread::get_id() == owner_ && "a drawing is used from the thread that made it");
 }
 
-void CollapsedDrawing::prepareSides(
-    int depth, std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t panelWidth)
+void CollapsedDrawing::prepareSides(int depth, const WindowGeometry& window)
 {
     checkThread();
     checkDepth(depth);
@@ -263,7 +262,7 @@ void CollapsedDrawing::prepareSides(
         p.preparing.request_stop();
     awaitPreparation(p);
     // The layout of that window; the drawing state stays as the last press left it.
-    const FigureLayout layout = layoutFor(clientWidth, clientHeight, panelWidth);
+    const FigureLayout layout = layoutFor(window.client.width, window.client.height, window.panel);
     const float startX = layout.posX, startY = layout.posY;
     const TVector first = layout.side;
     // The whole walk, its points dropped: it builds the tree, works out the ranges of every

@@ -2,6 +2,7 @@
 
 #include "PixelPoint.h"
 #include "Snowflake.h"
+#include "WindowGeometry.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,9 +21,8 @@ struct PointSink {
 // each LineTo to the pen's own position (it draws nothing new once the pen has marked it): at
 // depth 12 some 56 thousand of 50 million points. It keeps what a press works out for the next
 // (the tree of the figure, the ulp tables, the room for the points) and the threads that walk a
-// deep press, so whoever presses owns one for as long as its presses should stay quick: the
-// window's PressKeeper, the trace tool, the benchmark, each test. Destroying it stops and joins
-// its threads.
+// deep press, so whoever presses owns one for as long as its presses should stay quick.
+// Destroying it stops and joins its threads.
 //
 // Made, used and destroyed on one thread (debug builds check): its threads are its own business,
 // its calls are not safe from two threads at once.
@@ -55,8 +55,7 @@ public:
     // press that starts meanwhile waits for the walk to end. Shallow presses need nothing ahead.
     // A depth outside 0 to maxDepth throws as the press does. A walk ahead that fails is dropped:
     // the press then does the work itself.
-    void prepareSides(
-        int depth, std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t panelWidth);
+    void prepareSides(int depth, const WindowGeometry& window);
 
     struct State;
 

@@ -75,7 +75,7 @@ void TFrostellenForm::ZeichnenButtonClick()
     try {
         lastPress_.geometry = windowGeometry();
         lastPress_.depth = depth();
-        lastPress_.color = Color();
+        lastPress_.background = Color();
         keeper_.press(lastPress_, Canvas(), [this] { return picture(); });
     } catch (...) {
         lastPress_.client = QImage();

@@ -176,17 +176,14 @@ namespace {
             const auto otherReference = recordCalls<DroppingCanvas>(depth, other);
             const FinalState otherEnd = finalState();
 
-            drawing.prepareSides(
-                depth, prepared.client.width, prepared.client.height, prepared.panel);
+            drawing.prepareSides(depth, prepared);
             EXPECT_EQ(finalState(), otherEnd) << "the state of the last press, untouched";
             EXPECT_EQ(recordCalls(depth, prepared, drawing), reference);
             EXPECT_EQ(finalState(), referenceEnd) << "bit for bit";
 
             // Prepared twice, then pressed in another window: the preparation goes unused.
-            drawing.prepareSides(
-                depth, prepared.client.width, prepared.client.height, prepared.panel);
-            drawing.prepareSides(
-                depth, prepared.client.width, prepared.client.height, prepared.panel);
+            drawing.prepareSides(depth, prepared);
+            drawing.prepareSides(depth, prepared);
             EXPECT_EQ(recordCalls(depth, other, drawing), otherReference);
             EXPECT_EQ(finalState(), otherEnd) << "bit for bit";
         }
@@ -244,7 +241,7 @@ namespace {
             FixedWindow fixed(window, depth, canvas);
             EXPECT_THROW(ZeichnenButtonClickCollapsed(fixed, drawing), std::invalid_argument);
             EXPECT_THROW(drawing.drawSides(depth, { nullptr, nullptr }), std::invalid_argument);
-            EXPECT_THROW(drawing.prepareSides(depth, 727, 580, 65), std::invalid_argument);
+            EXPECT_THROW(drawing.prepareSides(depth, WindowGeometry {}), std::invalid_argument);
         }
         expectSameAsReference(drawing, maxDepth, window);
     }

@@ -89,7 +89,7 @@ namespace {
         const WindowGeometry window { { 40000, 40000 }, { 40008, 40039 }, 65 };
         {
             const AllocationsFail armed(FailingOn::otherThreads);
-            drawing.prepareSides(maxDepth, window.client.width, window.client.height, window.panel);
+            drawing.prepareSides(maxDepth, window);
             drawing.drawSides(0, { nullptr, nullptr }); // waits for the walk ahead
             EXPECT_GT(armed.failed(), 0u) << "the walk ahead ran out of memory";
         }

@@ -122,8 +122,7 @@ public:
     void LineTo(std::int32_t x, std::int32_t y)
     {
         if (std::ranges::find(at_, ++lines_) != at_.end())
-            drawing_.prepareSides(
-                depth_, window_.client.width, window_.client.height, window_.panel);
+            drawing_.prepareSides(depth_, window_);
         RecordingCanvas::LineTo(x, y);
     }
 

@@ -94,15 +94,13 @@ namespace {
                 depth = chooseDepth();
                 break;
             case 1: // the window prepares its size and depth; the click may follow at once
-                drawing->prepareSides(depth, windows[window].client.width,
-                    windows[window].client.height, windows[window].panel);
+                drawing->prepareSides(depth, windows[window]);
                 if (below(2) == 0)
                     expectPress(window, depth, "a press straight after a preparation");
                 break;
             case 2: { // a preparation for another window, then a press in this one
                 const WindowGeometry& other = windows[below(std::size(windows))];
-                drawing->prepareSides(
-                    chooseDepth(), other.client.width, other.client.height, other.panel);
+                drawing->prepareSides(chooseDepth(), other);
                 expectPress(window, depth, "a press after another window's preparation");
                 break;
             }
@@ -135,8 +133,7 @@ namespace {
             }
             case 7: // the drawing goes (a window closed), sometimes during a preparation
                 if (below(2) == 0)
-                    drawing->prepareSides(deepest, windows[window].client.width,
-                        windows[window].client.height, windows[window].panel);
+                    drawing->prepareSides(deepest, windows[window]);
                 drawing = std::make_unique<CollapsedDrawing>();
                 break;
             }

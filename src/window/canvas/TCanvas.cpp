@@ -111,7 +111,7 @@ QPainter& TCanvas::painter()
     if (!painter_) {
         painter_.emplace(surface_);
         // Square caps on a one-pixel pen put both end points of every line on the surface.
-        painter_->setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter_->setPen(QPen(QColor(penColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter_->setRenderHint(QPainter::Antialiasing, false);
         painter_->setClipRegion(clip_);
         const QImage::Format format = surface_->format();

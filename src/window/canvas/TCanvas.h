@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PressColors.h"
+
 #include <QColor>
 #include <QImage>
 #include <QLine>
@@ -16,7 +18,7 @@ namespace frostelle {
 
 // The drawing surface of a form: paints in client coordinates into an image that the form shows,
 // so it works at any moment, not only while the window system asks for a repaint. Its pen is
-// solid black and one pixel wide; its brush is solid in the colour it is given.
+// solid, one pixel wide, in penColor; its brush is solid in the colour it is given.
 //
 // A line is drawn from the pen position to the given point including both end points, so a
 // LineTo to the pen's own position marks one pixel, and lines drawn one after another join
@@ -85,7 +87,7 @@ private:
         // QRect::contains is an out-of-line call into Qt, twice for every step.
         if (point.x() >= direct_.left() && point.x() <= direct_.right()
             && point.y() >= direct_.top() && point.y() <= direct_.bottom())
-            reinterpret_cast<QRgb*>(bits_ + point.y() * stride_)[point.x()] = qRgb(0, 0, 0);
+            reinterpret_cast<QRgb*>(bits_ + point.y() * stride_)[point.x()] = penColor;
     }
 
     static constexpr std::size_t batchSize = 4096;

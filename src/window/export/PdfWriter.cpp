@@ -1,6 +1,7 @@
 #include "PdfWriter.h"
 
 #include "PixelCentres.h"
+#include "PressColors.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -44,17 +45,24 @@ namespace {
         return out;
     }
 
+    // The operands of rg and RG.
+    std::string colour(const QColor& colour)
+    {
+        return colourComponent(colour.red()) + ' ' + colourComponent(colour.green()) + ' '
+            + colourComponent(colour.blue());
+    }
+
     // The clearing rectangle's outline, as in the SVG; the page's edges cut it off.
     void appendOutline(std::string& out, const PressPicture& press)
     {
-        const ClearingOutline outline = clearingOutline(press);
-        appendPoint(out, outline.left, outline.top);
+        const auto [topLeft, bottomRight] = press.clearingOutline();
+        appendPoint(out, topLeft);
         out += " m ";
-        appendPoint(out, outline.right, outline.top);
+        appendPoint(out, { bottomRight.x, topLeft.y });
         out += " l ";
-        appendPoint(out, outline.right, outline.bottom);
+        appendPoint(out, bottomRight);
         out += " l ";
-        appendPoint(out, outline.left, outline.bottom);
+        appendPoint(out, { topLeft.x, bottomRight.y });
         out += " l h S\n";
     }
 
@@ -65,16 +73,14 @@ namespace {
         std::string out;
         out.reserve(press.path.size() * 16 + 256);
         out += "0.75 0 0 -0.75 0 " + points(area.height()) + " cm\n";
-        out += colourComponent(press.color.red()) + ' ' + colourComponent(press.color.green()) + ' '
-            + colourComponent(press.color.blue()) + " rg\n0 0 ";
+        out += colour(press.background) + " rg\n0 0 ";
         appendInteger(out, area.width());
         out += ' ';
         appendInteger(out, area.height());
-        out += " re f\n0 G 1 w 2 J 0 j 10 M\n";
+        out += " re f\n" + colour(QColor(penColor)) + " RG 1 w 2 J 0 j 10 M\n";
         appendOutline(out, press);
-        const std::int64_t panel = press.geometry.panel;
         for (std::size_t i = 0; i < press.path.size(); ++i) {
-            appendPoint(out, press.path[i].x - panel, press.path[i].y);
+            appendPoint(out, press.inDrawingArea(press.path[i].x, press.path[i].y));
             out += i == 0 ? " m\n" : " l\n";
         }
         if (!press.path.empty())

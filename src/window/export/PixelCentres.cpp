@@ -1,8 +1,6 @@
 #include "PixelCentres.h"
 
-#include <algorithm>
 #include <charconv>
-#include <limits>
 
 namespace frostelle {
 
@@ -23,23 +21,11 @@ void appendCentre(std::string& out, std::int64_t value)
     out += ".5";
 }
 
-void appendPoint(std::string& out, std::int64_t x, std::int64_t y)
+void appendPoint(std::string& out, AreaPoint point)
 {
-    appendCentre(out, x);
+    appendCentre(out, point.x);
     out += ' ';
-    appendCentre(out, y);
-}
-
-ClearingOutline clearingOutline(const PressPicture& press)
-{
-    // The canvas's Rectangle(0, 0, Width, Height) on the outer size, which may be anything a
-    // 32-bit size holds.
-    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-    const std::int64_t right = std::max<std::int64_t>(press.geometry.outer.width, lowest + 1) - 1;
-    const std::int64_t bottom = std::max<std::int64_t>(press.geometry.outer.height, lowest + 1) - 1;
-    const std::int64_t panel = press.geometry.panel;
-    return { std::min<std::int64_t>(0, right) - panel, std::min<std::int64_t>(0, bottom),
-        std::max<std::int64_t>(0, right) - panel, std::max<std::int64_t>(0, bottom) };
+    appendCentre(out, point.y);
 }
 
 } // namespace frostelle

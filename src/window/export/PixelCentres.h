@@ -13,13 +13,6 @@ namespace frostelle {
 void appendInteger(std::string& out, std::int64_t value);
 void appendCentre(std::string& out, std::int64_t value);
 // "x.5 y.5"
-void appendPoint(std::string& out, std::int64_t x, std::int64_t y);
-
-// The corners of the outline that the clearing rectangle leaves in the drawing area's own
-// coordinates: right and bottom exclusive, so its lines run along the last column and row inside.
-struct ClearingOutline {
-    std::int64_t left, top, right, bottom;
-};
-ClearingOutline clearingOutline(const PressPicture& press);
+void appendPoint(std::string& out, AreaPoint point);
 
 } // namespace frostelle

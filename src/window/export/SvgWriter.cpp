@@ -1,6 +1,7 @@
 #include "SvgWriter.h"
 
 #include "PixelCentres.h"
+#include "PressColors.h"
 
 #include <QIODevice>
 #include <QXmlStreamWriter>
@@ -18,15 +19,15 @@ namespace {
     // edge the picture's own bounds cut it off.
     std::string outlinePath(const PressPicture& press)
     {
-        const ClearingOutline outline = clearingOutline(press);
+        const auto [topLeft, bottomRight] = press.clearingOutline();
         std::string d = "M";
-        appendPoint(d, outline.left, outline.top);
+        appendPoint(d, topLeft);
         d += 'L';
-        appendPoint(d, outline.right, outline.top);
+        appendPoint(d, { bottomRight.x, topLeft.y });
         d += ' ';
-        appendPoint(d, outline.right, outline.bottom);
+        appendPoint(d, bottomRight);
         d += ' ';
-        appendPoint(d, outline.left, outline.bottom);
+        appendPoint(d, { topLeft.x, bottomRight.y });
         d += 'Z';
         return d;
     }
@@ -40,10 +41,9 @@ namespace {
     {
         std::string d;
         d.reserve((end - first) * 16);
-        const std::int64_t panel = press.geometry.panel;
         for (std::size_t i = first; i < end; ++i) {
             d += i == first ? "M" : i == first + 1 ? "L" : " ";
-            appendPoint(d, press.path[i].x - panel, press.path[i].y);
+            appendPoint(d, press.inDrawingArea(press.path[i].x, press.path[i].y));
         }
         return d;
     }
@@ -68,11 +68,11 @@ bool writeSvg(QIODevice& device, const PressPicture& press)
     xml.writeEmptyElement(QStringLiteral("rect"));
     xml.writeAttribute(QStringLiteral("width"), number(area.width()));
     xml.writeAttribute(QStringLiteral("height"), number(area.height()));
-    xml.writeAttribute(QStringLiteral("fill"), press.color.name(QColor::HexRgb));
+    xml.writeAttribute(QStringLiteral("fill"), press.background.name(QColor::HexRgb));
 
     xml.writeStartElement(QStringLiteral("g"));
     xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
-    xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#000000"));
+    xml.writeAttribute(QStringLiteral("stroke"), QColor(penColor).name(QColor::HexRgb));
     xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("1"));
     xml.writeAttribute(QStringLiteral("stroke-linecap"), QStringLiteral("square"));
     xml.writeAttribute(QStringLiteral("shape-rendering"), QStringLiteral("crispEdges"));

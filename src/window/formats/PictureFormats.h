@@ -53,8 +53,10 @@ inline std::optional<PictureFormat> formatOfFileName(std::string_view path)
     const std::string_view suffix = name.substr(dot + 1);
     for (const PictureFormatEntry& entry : pictureFormats) {
         if (suffix.size() == entry.extension.size()
-            && std::equal(suffix.begin(), suffix.end(), entry.extension.begin(),
-                [](char c, char lower) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == lower; }))
+            && std::equal(
+                suffix.begin(), suffix.end(), entry.extension.begin(), [](char c, char lower) {
+                    return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == lower;
+                }))
             return entry.format;
     }
     return std::nullopt;

@@ -20,10 +20,9 @@ namespace frostelle {
 
 // Presses as the window makes them and keeps them for saving: the fast drawing on the canvas,
 // its path recorded on the way, the finished picture (shared with the surface, not copied) kept
-// beside it. The form, the benchmark, the trace tool's timing and recordPress (the trace tool's
-// picture) all press through one, so what is timed and written is what the window does. Each
-// keeper owns its drawing, with its tables and threads: a window's presses stay quick for as long
-// as the window lives, and closing it stops the threads.
+// beside it. Whatever times or writes a press presses through one, so what is timed and written
+// is what the window does. Each keeper owns its drawing, with its tables and threads: a window's
+// presses stay quick for as long as the window lives, and closing it stops the threads.
 class PressKeeper {
 public:
     // Once the window has a size and depth for the next press: the drawing's tables are worked
@@ -31,7 +30,7 @@ public:
     // touched now rather than during the press.
     void prepare(const WindowGeometry& window, int depth)
     {
-        drawing_.prepareSides(depth, window.client.width, window.client.height, window.panel);
+        drawing_.prepareSides(depth, window);
         const std::size_t points = expectedPoints(window, depth);
         if (spare_.capacity() < points) {
             spare_.resize(points);
@@ -39,8 +38,8 @@ public:
         }
     }
 
-    // The press of press.geometry, press.depth and press.color; picture() gives the surface's
-    // finished picture.
+    // The press of press.geometry and press.depth on canvas, whose brush is the press's
+    // background; picture() gives the surface's finished picture.
     template <class Picture> void press(PressPicture& press, TCanvas& canvas, Picture picture)
     {
         // The old picture is let go of first, or painting the new one would copy it.

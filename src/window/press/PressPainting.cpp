@@ -21,7 +21,7 @@ QImage paintPress(const WindowGeometry& window, int depth, Drawing drawing)
 PressPicture recordPress(const WindowGeometry& window, int depth)
 {
     PressPicture press { window, depth, buttonFace(), {}, {} };
-    ClientSurface surface(press.color, window);
+    ClientSurface surface(press.background, window);
     if (surface.picture().isNull())
         return press;
     PressKeeper keeper;

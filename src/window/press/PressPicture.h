@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QPolygonF>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace frostelle {
@@ -16,18 +19,45 @@ namespace frostelle {
 // area's picture right after the press, and the pen's path of the fast drawing (the MoveTo point,
 // then every kept LineTo point). A later resize does not change it: what is saved is the press
 // at its own size.
+// A point in the drawing area's own coordinates, its origin at the area's top left corner; 64
+// bits, since a point left of the panel or a corner of the outer size may lie past 32.
+struct AreaPoint {
+    std::int64_t x, y;
+};
+
+// The corners of the outline that the clearing rectangle leaves, in the drawing area's own
+// coordinates: right and bottom exclusive, so its lines run along the last column and row inside.
+struct ClearingOutline {
+    AreaPoint topLeft, bottomRight;
+};
+
 struct PressPicture {
     WindowGeometry geometry;
     int depth = 0;
-    QColor color;
+    QColor background; // the form's colour, which the press cleared the client area to
     QImage client; // the whole client area, panel included; null before the first press
     std::vector<PixelPoint> path;
 
-    // The part right of the panel, which is what a saved picture shows.
+    // The part right of the panel, in client coordinates: what a saved picture shows.
     QRect drawingArea() const
     {
         return QRect(
             geometry.panel, 0, geometry.client.width - geometry.panel, geometry.client.height);
+    }
+    // A point of the client area (the path's) where the drawing area has it.
+    AreaPoint inDrawingArea(std::int64_t x, std::int64_t y) const
+    {
+        return { x - geometry.panel, y };
+    }
+    ClearingOutline clearingOutline() const
+    {
+        // The canvas's Rectangle(0, 0, Width, Height) on the outer size, which may be anything a
+        // 32-bit size holds.
+        constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+        const std::int64_t right = std::max<std::int64_t>(geometry.outer.width, lowest + 1) - 1;
+        const std::int64_t bottom = std::max<std::int64_t>(geometry.outer.height, lowest + 1) - 1;
+        return { inDrawingArea(std::min<std::int64_t>(0, right), std::min<std::int64_t>(0, bottom)),
+            inDrawingArea(std::max<std::int64_t>(0, right), std::max<std::int64_t>(0, bottom)) };
     }
     // Nothing to save: no press yet, or a drawing area of no pixels.
     bool isEmpty() const { return client.isNull() || drawingArea().isEmpty(); }
@@ -40,9 +70,10 @@ inline QPolygonF figurePoints(const PressPicture& press)
 {
     QPolygonF points;
     points.reserve(qsizetype(press.path.size()));
-    const double panel = press.geometry.panel;
-    for (const PixelPoint& point : press.path)
-        points.append(QPointF(point.x - panel + 0.5, point.y + 0.5));
+    for (const PixelPoint& point : press.path) {
+        const AreaPoint inArea = press.inDrawingArea(point.x, point.y);
+        points.append(QPointF(double(inArea.x) + 0.5, double(inArea.y) + 0.5));
+    }
     return points;
 }
 

@@ -1,5 +1,7 @@
 #include "PressPrint.h"
 
+#include "PressColors.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -101,7 +103,7 @@ std::optional<PrintFailure> printPress(QPrinter& printer, const PressPicture& pr
     // Mapped here rather than by the painter, so that the pen keeps its width in millimetres.
     const QPolygonF onPage = figureOnPage(figure.boundingRect(), area).map(figure);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(QColor(penColor), line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     if (onPage.size() == 1)
         painter.drawPoint(onPage.first());

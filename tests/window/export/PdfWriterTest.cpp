@@ -15,7 +15,7 @@ namespace {
         PressPicture press;
         press.geometry = { { 300, 200 }, { 316, 239 }, 65 };
         press.depth = 1;
-        press.color = QColor(212, 208, 200);
+        press.background = QColor(212, 208, 200);
         press.client = QImage(300, 200, QImage::Format_RGB32);
         press.path = std::move(path);
         return press;
