@@ -3,11 +3,6 @@
 #include <concepts>
 #include <cstdint>
 
-// Names: the PascalCase names here and in the form (ClientWidth, LineTo, ZeichnenButtonClick,
-// TiefenSpinEdit, ...) are those of the widget library and the form the program is written
-// against, kept as they stand so that the drawing reads like the program it describes. Our own
-// code on the Qt side follows Qt's camelCase (paintPress, setClipRegion, windowGeometry).
-
 namespace frostelle {
 
 // What the drawing needs of a window: its sizes, the panel's width, the chosen depth and a canvas

@@ -11,14 +11,24 @@ The controls are found as controls.py finds them; this checks what they say abou
 """
 
 import argparse
+import pathlib
 import subprocess
 import sys
 import time
+import xml.etree.ElementTree
 
 import pyatspi
 from gi.repository import GLib
 
 import controls
+
+
+def stored_depth():
+    """The depth the form's stored layout (its .ui) opens with."""
+    ui = pathlib.Path(__file__).resolve().parents[2] / "src" / "window" / "FrostellenUnit.ui"
+    value = xml.etree.ElementTree.parse(ui).find(
+        ".//widget[@name='TiefenSpinEdit']/property[@name='Value']/number")
+    return int(value.text)
 
 
 def spin_button(finder):
@@ -82,14 +92,14 @@ def check_tree(window, finder):
         expect("its name", depth.name, "Tiefe:")
         value = depth.queryValue()
         expect("its range", (value.minimumValue, value.maximumValue), (0.0, 12.0))
-        expect("its value", value.currentValue, 0.0)
+        expect("its value", value.currentValue, float(stored_depth()))
         labels = [t.name for r in depth.getRelationSet()
                   if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
                   for t in (r.getTarget(i) for i in range(r.getNTargets()))]
         expect("labelled by", labels, ["Tiefe:"])
         arrows = [c.name for c in depth if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
         expect("its arrow buttons", arrows, ["Höher", "Niedriger"])
-        expect("its text", text_of(finder), "0")
+        expect("its text", text_of(finder), str(stored_depth()))
     draw = finder.accessible("draw")
     expect("the button's place", draw is not None and draw.parent == panel, True)
     for failure in failures:

@@ -10,15 +10,42 @@
 #include "WhileOpen.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QXmlStreamReader>
 
 using namespace frostelle;
 using frostelle::test::whileOpen;
+
+namespace {
+
+// The depth the stored layout opens with, as the form's .ui keeps it; -1 when it says none.
+int storedDepth()
+{
+    QFile ui(QStringLiteral(FROSTELLE_FORM_UI));
+    if (!ui.open(QIODevice::ReadOnly))
+        return -1;
+    QXmlStreamReader xml(&ui);
+    QString widget, property;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"widget")
+            widget = xml.attributes().value(QStringLiteral("name")).toString();
+        else if (xml.name() == u"property")
+            property = xml.attributes().value(QStringLiteral("name")).toString();
+        else if (xml.name() == u"number" && widget == u"TiefenSpinEdit" && property == u"Value")
+            return xml.readElementText().toInt();
+    }
+    return -1;
+}
+
+} // namespace
 
 // The main window on the real application object: its stored layout, the keyboard, a press
 // that draws, a picture that survives repaints and resizes, a press that fails.
@@ -103,7 +130,8 @@ void FrostellenFormTest::layoutIsTheStoredOne()
     QCOMPARE(depth()->geometry(), QRect(8, 80, 49, 22));
     QCOMPARE(depth()->MinValue(), 0);
     QCOMPARE(depth()->MaxValue(), 12);
-    QCOMPARE(depth()->text(), QString("0"));
+    QVERIFY(storedDepth() >= 0);
+    QCOMPARE(depth()->text(), QString::number(storedDepth()));
     QCOMPARE(depth()->editor()->accessibleName(), QString("Tiefe"));
 
     QCOMPARE(button()->geometry(), QRect(8, 144, 51, 25));
@@ -115,7 +143,7 @@ void FrostellenFormTest::layoutIsTheStoredOne()
 
 void FrostellenFormTest::focusStartsInTheDepthWithItsTextSelected()
 {
-    QCOMPARE(depth()->editor()->selectedText(), QString("0"));
+    QCOMPARE(depth()->editor()->selectedText(), QString::number(storedDepth()));
     QTest::keyClicks(depth()->editor(), "5");
     QCOMPARE(depth()->text(), QString("5"));
 }
