@@ -171,6 +171,35 @@ if command -v rsvg-convert >/dev/null; then
     [ "$(identify -format '%wx%h' "$out/svg.png")" = 662x580 ] || fail "the SVG is not 662x580"
 fi
 grep -q '<path id="figure" class="figure" d="M' "$out/a.svg" || fail "the SVG has no figure path"
+# The vector pictures in the canvas's colours: the background where the PNG has it (inside the
+# area, off the figure) and the pen where the PNG has the clearing rectangle's top line; and
+# their figures through the MoveTo point and every kept LineTo point of the window's drawing.
+pixel() { /usr/bin/convert "$1" -format "#%[hex:p{$2}]" info: | tr 'A-F' 'a-f'; }
+background=$(pixel "$out/a.png" 10,300)
+pen=$(pixel "$out/a.png" 10,0)
+[ "$background" != "$pen" ] || fail "the PNG's background and pen are both $pen"
+grep -q "<rect width=\"662\" height=\"580\" fill=\"$background\"/>" "$out/a.svg" || fail "the SVG's background is not the PNG's $background"
+grep -q "stroke=\"$pen\"" "$out/a.svg" || fail "the SVG's pen is not the PNG's $pen"
+kept=$(("$("$trace" --depth 3 --collapsed --summary | sed -n 's/^LineTo: //p')" + 1))
+[ "$(grep -o 'id="figure" class="figure" d="[^"]*"' "$out/a.svg" | grep -oE -- '-?[0-9]+\.5 -?[0-9]+\.5' | wc -l)" -eq "$kept" ] \
+    || fail "the SVG's figure has not the $kept points of the window's drawing"
+if command -v python3 >/dev/null; then
+    # The page's content stream, inflated: one m or l line for each point of the figure.
+    content=$(python3 -c 'import sys, zlib; d = open(sys.argv[1], "rb").read(); a = d.index(b"stream\n") + 7; sys.stdout.write(zlib.decompress(d[a:d.index(b"\nendstream", a)]).decode())' "$out/a.pdf") \
+        || fail "the PDF's content stream does not inflate"
+    [ "$(grep -cE -- '^-?[0-9]+\.5 -?[0-9]+\.5 [ml]$' <<<"$content")" -eq "$kept" ] \
+        || fail "the PDF's figure has not the $kept points of the window's drawing"
+fi
+for picture in svg pdf; do
+    case $picture in
+    svg) command -v rsvg-convert >/dev/null || continue
+        rsvg-convert "$out/a.svg" -o "$out/colours.png" || { fail "rsvg-convert cannot read the SVG"; continue; } ;;
+    pdf) command -v pdftocairo >/dev/null || continue
+        pdftocairo -png -r 96 -singlefile "$out/a.pdf" "$out/colours" || { fail "pdftocairo cannot read the PDF"; continue; } ;;
+    esac
+    [ "$(pixel "$out/colours.png" 10,300)" = "$background" ] || fail "the $picture's background renders as $(pixel "$out/colours.png" 10,300), not $background"
+    [ "$(pixel "$out/colours.png" 10,0)" = "$pen" ] || fail "the $picture's top line renders as $(pixel "$out/colours.png" 10,0), not $pen"
+done
 # The PDF: one page of the drawing area at 96 pixels per inch (0.75 pt a pixel, to the fraction),
 # vectors only, and rendered at 96 dpi the drawing area's size.
 for pdf in a.pdf:662x580:496.5x435 small.PDF:235x201:176.25x150.75; do
