@@ -32,6 +32,42 @@
 using namespace frostelle;
 using frostelle::test::whileOpen;
 
+Q_DECLARE_METATYPE(frostelle::PictureFormat)
+
+namespace {
+
+// How a file of each format starts, to tell what the dialog wrote.
+QByteArray signatureOf(PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::png:
+        return "\x89PNG";
+    case PictureFormat::ppm:
+        return "P6";
+    case PictureFormat::bmp:
+        return "BM";
+    case PictureFormat::svg:
+        return "<?xml";
+    case PictureFormat::pdf:
+        return "%PDF-";
+    }
+    return {};
+}
+
+// Where a format stands in the save dialog's list of types; -1 when the window does not offer it.
+int dialogEntryOf(PictureFormat format)
+{
+    int entry = 0;
+    for (const PictureFormatEntry& offered : pictureFormats) {
+        if (offered.format == format)
+            return offered.offered ? entry : -1;
+        entry += offered.offered;
+    }
+    return -1;
+}
+
+} // namespace
+
 namespace {
 
 // What a test needs of a saved SVG: its size, background and the two paths' points.
@@ -396,22 +432,42 @@ void PictureExportTest::keyboardOpensTheMenu()
 void PictureExportTest::ctrlSSavesThroughTheDialog_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("filter"); // the entry of the list of types: 0 PNG, 1 SVG, 2 PDF
+    QTest::addColumn<PictureFormat>("filter"); // the entry chosen in the list of types
     QTest::addColumn<QString>("written");
-    QTest::newRow("png by name") << "a.png" << 0 << "a.png";
-    QTest::newRow("svg by name, png filter") << "b.SVG" << 0 << "b.SVG";
-    QTest::newRow("svg by filter") << "c" << 1 << "c.svg";
-    QTest::newRow("png filter, other extension") << "d.jpg" << 0 << "d.jpg.png";
-    QTest::newRow("pdf by name, png filter") << "e.PDF" << 0 << "e.PDF";
-    QTest::newRow("pdf by filter") << "f" << 2 << "f.pdf";
-    QTest::newRow("pdf filter, other extension") << "g.jpg" << 2 << "g.jpg.pdf";
+    QTest::addColumn<PictureFormat>("format");
+    using enum PictureFormat;
+    QTest::newRow("png by name") << "a.png" << png << "a.png" << png;
+    QTest::newRow("svg by name, png filter") << "b.SVG" << png << "b.SVG" << svg;
+    QTest::newRow("svg by filter") << "c" << svg << "c.svg" << svg;
+    QTest::newRow("png filter, other extension") << "d.jpg" << png << "d.jpg.png" << png;
+    QTest::newRow("pdf by name, png filter") << "e.PDF" << png << "e.PDF" << pdf;
+    QTest::newRow("pdf by filter") << "f" << pdf << "f.pdf" << pdf;
+    QTest::newRow("pdf filter, other extension") << "g.jpg" << pdf << "g.jpg.pdf" << pdf;
+    // Every format of the table: offered ones by their entry and their extension, the others by
+    // the name alone, which then gets the chosen entry's extension.
+    for (const PictureFormatEntry& entry : pictureFormats) {
+        const QString extension = extensionOf(entry.format);
+        if (entry.offered) {
+            QTest::addRow("%s by filter", entry.name.data())
+                << "h" << entry.format << "h." + extension << entry.format;
+            QTest::addRow("%s by name, png filter", entry.name.data())
+                << "i." + extension.toUpper() << png << "i." + extension.toUpper()
+                << entry.format;
+        } else {
+            QTest::addRow("%s by name, not offered", entry.name.data())
+                << "j." + extension << png << "j." + extension + ".png" << png;
+        }
+    }
 }
 
 void PictureExportTest::ctrlSSavesThroughTheDialog()
 {
     QFETCH(QString, typed);
-    QFETCH(int, filter);
+    QFETCH(PictureFormat, filter);
     QFETCH(QString, written);
+    QFETCH(PictureFormat, format);
+    QVERIFY(dialogEntryOf(filter) >= 0);
+    QString chosenType;
     press(3);
     QString proposed;
     bool nonNative = false;
@@ -420,8 +476,10 @@ void PictureExportTest::ctrlSSavesThroughTheDialog()
         [&](QFileDialog* dialog) {
             proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
             nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
-            for (int entry = 0; entry < filter; ++entry) // as a user picks it, down the list
-                QTest::keyClick(dialog->findChild<QComboBox*>("fileTypeCombo"), Qt::Key_Down);
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            for (int entry = 0; entry < dialogEntryOf(filter); ++entry) // down the list, by key
+                QTest::keyClick(types, Qt::Key_Down);
+            chosenType = types->currentText();
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             name->setText(folder_->filePath(typed));
             QTest::keyClick(name, Qt::Key_Return);
@@ -429,16 +487,14 @@ void PictureExportTest::ctrlSSavesThroughTheDialog()
     QVERIFY(opened);
     QVERIFY(nonNative);
     QCOMPARE(proposed, QStringLiteral("frostelle-tiefe-3.png"));
+    // The entry says which files it means.
+    QVERIFY2(chosenType.endsWith("(*." + extensionOf(filter) + ")"), qPrintable(chosenType));
     const QString path = folder_->filePath(written);
     QVERIFY2(QFile::exists(path), qPrintable(QDir(folder_->path()).entryList().join(u' ')));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray start = file.read(8);
-    const bool isSvg = written.endsWith(u"svg", Qt::CaseInsensitive);
-    const bool isPdf = written.endsWith(u"pdf", Qt::CaseInsensitive);
-    QCOMPARE(start.startsWith("<?xml"), isSvg);
-    QCOMPARE(start.startsWith("%PDF-"), isPdf);
-    QCOMPARE(start.startsWith("\x89PNG"), !isSvg && !isPdf);
+    QVERIFY2(start.startsWith(signatureOf(format)), start.toHex().constData());
 }
 
 void PictureExportTest::cancellingTheDialogWritesNothing()
