@@ -451,8 +451,7 @@ void PictureExportTest::ctrlSSavesThroughTheDialog_data()
             QTest::addRow("%s by filter", entry.name.data())
                 << "h" << entry.format << "h." + extension << entry.format;
             QTest::addRow("%s by name, png filter", entry.name.data())
-                << "i." + extension.toUpper() << png << "i." + extension.toUpper()
-                << entry.format;
+                << "i." + extension.toUpper() << png << "i." + extension.toUpper() << entry.format;
         } else {
             QTest::addRow("%s by name, not offered", entry.name.data())
                 << "j." + extension << png << "j." + extension + ".png" << png;
