@@ -1,5 +1,7 @@
 #include "TraceArguments.h"
 
+#include "PictureFormats.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -85,6 +87,19 @@ namespace {
             ASSERT_TRUE(parsed.options) << parsed.error;
             EXPECT_EQ(parsed.options->drawingAreaFile, name);
             EXPECT_TRUE(parsed.options->clientPng.empty());
+        }
+        // And every format the export writes, which the help names.
+        const std::string help = traceHelp();
+        for (const PictureFormatEntry& entry : pictureFormats) {
+            std::string upper(entry.extension);
+            for (char& c : upper)
+                c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            for (const std::string& name : { "a." + std::string(entry.extension), "b." + upper }) {
+                const auto parsed = parse({ "--depth", "0", "-o", name });
+                EXPECT_TRUE(parsed.options) << parsed.error;
+            }
+            EXPECT_NE(help.find("." + std::string(entry.extension)), std::string::npos)
+                << entry.extension;
         }
     }
 
