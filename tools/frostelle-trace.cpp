@@ -152,6 +152,8 @@ const char* describe(WriteFailure::Kind kind)
         return "it is read-only";
     case WriteFailure::Kind::cannotCreate:
         return "no file can be made in its folder";
+    case WriteFailure::Kind::takesNoFiles:
+        return "no file can be made in its folder (its file system takes no new files)";
     case WriteFailure::Kind::cannotWrite:
         return "writing it failed";
     case WriteFailure::Kind::cannotReplace:
