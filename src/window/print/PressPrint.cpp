@@ -134,6 +134,7 @@ namespace {
 
     // What CUPS says of a queue: whether it is there, takes jobs, or is stopped, and why.
     struct Queue {
+        QString unreachable; // CUPS's own words when the print service did not answer
         bool found = false;
         bool accepting = false;
         bool stopped = false;
@@ -160,7 +161,16 @@ namespace {
             int(std::size(wanted)), nullptr, wanted);
         ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
         Queue queue;
-        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        if (!response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+            queue.unreachable = QString::fromUtf8(cupsLastErrorString());
+        } else if (!response || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
+            queue.found = false;
+        } else if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            // An answer that tells nothing of the queue (not allowed to ask, say): the job may
+            // still go through, and Qt's engine tries.
+            queue.found = true;
+            queue.accepting = true;
+        } else {
             queue.found = true;
             ipp_attribute_t* accepting
                 = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
@@ -184,6 +194,9 @@ namespace {
     // Why a queue takes no job; empty when it does.
     QString refusal(const Queue& queue)
     {
+        if (!queue.unreachable.isEmpty())
+            return QStringLiteral("Der Druckdienst CUPS antwortet nicht (%1).")
+                .arg(queue.unreachable);
         if (!queue.found)
             return QStringLiteral("Den Drucker gibt es nicht (mehr); er ist nicht bei CUPS "
                                   "eingerichtet.");
@@ -197,12 +210,14 @@ namespace {
         ipp_jstate_t state = IPP_JSTATE_PENDING;
     };
 
-    // This user's newest job on the queue with the given title, of those after `after`.
+    // This user's newest unfinished job on the queue with the given title, of those after
+    // `after`. Finished jobs are not asked for: CUPS may have forgotten them already, or list
+    // only the oldest few hundred of a long history.
     std::optional<Job> newestJob(const QString& printerName, int after, const QString& title)
     {
         cups_job_t* jobs = nullptr;
         const int count = cupsGetJobs2(
-            CUPS_HTTP_DEFAULT, &jobs, queueName(printerName).constData(), 1, CUPS_WHICHJOBS_ALL);
+            CUPS_HTTP_DEFAULT, &jobs, queueName(printerName).constData(), 1, CUPS_WHICHJOBS_ACTIVE);
         std::optional<Job> newest;
         for (int i = 0; i < count; ++i) {
             const cups_job_t& job = jobs[i];
@@ -229,9 +244,9 @@ namespace {
         if (auto failure = paintOnPrinter(printer, figure))
             return failure;
 
-        // The job has reached CUPS, or not, when the engine's end returns; CUPS may drop a
-        // finished job from its list at once, so only a queue that explains a missing job makes
-        // it a failure.
+        // The job has reached CUPS, or not, when the engine's end returns. A job no longer
+        // waiting may as well have printed already, so only a queue that explains a missing job
+        // makes it a failure.
         const Queue after = askCups(name);
         const std::optional<Job> job = newestJob(name, last ? last->id : 0, printer.docName());
         if (!job) {
@@ -239,11 +254,6 @@ namespace {
                 return PrintFailure { where, reason };
             return std::nullopt;
         }
-        if (job->state == IPP_JSTATE_ABORTED || job->state == IPP_JSTATE_CANCELED)
-            return PrintFailure { where,
-                QStringLiteral("CUPS hat den Auftrag %1 abgebrochen%2.")
-                    .arg(job->id)
-                    .arg(becauseOf(after)) };
         if ((job->state == IPP_JSTATE_PENDING || job->state == IPP_JSTATE_HELD) && after.stopped)
             return PrintFailure { where,
                 QStringLiteral("Der Auftrag %1 wartet in der Warteschlange, denn der Drucker ist "
