@@ -10,9 +10,14 @@
 # 77 when cupsd cannot start here.
 set -u
 [ $# -ge 1 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
-cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
-lpadmin=$(command -v lpadmin || echo /usr/sbin/lpadmin)
-[ -x "$cupsd" ] && [ -x "$lpadmin" ] || { echo "SKIP: no cupsd or lpadmin (cups)"; exit 77; }
+# cupsd, lpadmin, cupsreject and cupsdisable live in /usr/sbin, which a user's PATH may lack; the
+# command deletes a printer with lpadmin too.
+export PATH=$PATH:/usr/sbin
+for tool in cupsd lpadmin lpstat cupsreject cupsdisable; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (cups-daemon, cups-client)"; exit 77; }
+done
+cupsd=$(command -v cupsd)
+lpadmin=$(command -v lpadmin)
 
 folder=$(mktemp -d /tmp/fXXXXXX)
 pid=
