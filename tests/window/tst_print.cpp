@@ -766,6 +766,15 @@ void PrintTest::printsThroughCups()
     }
     QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
     QCOMPARE(differing, 0);
+
+    // The next dialog starts on the same printer.
+    QString next;
+    QVERIFY(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
+        [&](QPrintDialog* dialog) {
+            next = dialog->findChild<QComboBox*>(QStringLiteral("printers"))->currentText();
+            dialog->reject();
+        }));
+    QCOMPARE(next, queue);
 }
 
 QString PrintTest::complaintOfPrinting(QPrinter& printer)

@@ -37,4 +37,9 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
     || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
 
+# Under the sanitizers, no leak check here: Qt's X11 plugin talks to D-Bus from a thread of its
+# own, whose buffers libdbus keeps past the end. The same test is leak-checked on the offscreen
+# platform, which runs all of our code it runs here.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+
 env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$@"
