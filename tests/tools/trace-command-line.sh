@@ -165,6 +165,20 @@ if [ "$(id -u)" -eq 0 ]; then
         || fail "/proc: $message"
 fi
 
+# The system's own error text stays English in a German environment too: a read-only file system
+# (mounted in a private mount namespace) under a German locale made for the test. Where neither
+# can be had, the check is left out.
+german=$(mktemp -d /tmp/fXXXXXX)
+mkdir "$german/nur-lesen"
+if localedef -i de_DE -f UTF-8 "$german/de_DE.UTF-8" >/dev/null 2>&1 && unshare --mount true 2>/dev/null; then
+    message=$(unshare --mount sh -c 'mount -t tmpfs -o ro tmpfs "$1/nur-lesen" && LOCPATH=$1 LC_ALL=de_DE.UTF-8 "$2" --depth 1 -o "$1/nur-lesen/a.png" 2>&1' sh "$german" "$trace")
+    [ "$message" = "frostelle-trace: could not write $german/nur-lesen/a.png: no file can be made in its folder (Read-only file system)" ] \
+        || fail "a German locale: $message"
+else
+    echo "note: no German locale (localedef, locales) or no private mount namespace: the German environment is not tried"
+fi
+rm -rf "$german"
+
 # What the pictures hold: the drawing area of the client area, in every format the same pixels;
 # the whole client area from --png, the same whether drawn fast or with every call.
 [ -c /dev/full ] || fail "/dev/full is no longer a device"
