@@ -34,6 +34,7 @@
 #include <limits>
 #include <memory>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace frostelle;
@@ -672,6 +673,9 @@ void PrintTest::printsThroughCups_data()
     QTest::newRow("a stopped queue") << "angehalten"
                                      << "wartet in der Warteschlange, denn der Drucker ist "
                                         "angehalten: Wartung.";
+    // Last: cupsd itself stops while the dialog is open.
+    QTest::newRow("a print service gone") << "frostelle"
+                                          << "Der Druckdienst CUPS antwortet nicht";
 }
 
 void PrintTest::printsThroughCups()
@@ -715,6 +719,17 @@ void PrintTest::printsThroughCups()
             if (queue == u"weg") {
                 QProcess::execute(QStringLiteral("lpadmin"), { QStringLiteral("-x"), queue });
                 QTest::qWait(100);
+            }
+            if (complaint.startsWith(u"Der Druckdienst")) {
+                ::kill(pid_t(qEnvironmentVariableIntValue("FROSTELLE_CUPSD_PID")), SIGTERM);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    [] {
+                        QProcess lpstat;
+                        lpstat.start(QStringLiteral("lpstat"), { QStringLiteral("-r") });
+                        lpstat.waitForFinished(10000);
+                        return lpstat.readAllStandardOutput().contains("not running");
+                    }(),
+                    10000);
             }
             dialog->accept();
         }));

@@ -134,7 +134,9 @@ namespace {
 
     // What CUPS says of a queue: whether it is there, takes jobs, or is stopped, and why.
     struct Queue {
-        QString unreachable; // CUPS's own words when the print service did not answer
+        // The print service did not answer. CUPS's own words for it say little ("Bad file
+        // descriptor" for a socket whose server has gone) and are not German: left out.
+        bool unreachable = false;
         bool found = false;
         bool accepting = false;
         bool stopped = false;
@@ -162,7 +164,7 @@ namespace {
         ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
         Queue queue;
         if (!response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
-            queue.unreachable = QString::fromUtf8(cupsLastErrorString());
+            queue.unreachable = true;
         } else if (!response || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
             queue.found = false;
         } else if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
@@ -194,9 +196,8 @@ namespace {
     // Why a queue takes no job; empty when it does.
     QString refusal(const Queue& queue)
     {
-        if (!queue.unreachable.isEmpty())
-            return QStringLiteral("Der Druckdienst CUPS antwortet nicht (%1).")
-                .arg(queue.unreachable);
+        if (queue.unreachable)
+            return QStringLiteral("Der Druckdienst CUPS antwortet nicht.");
         if (!queue.found)
             return QStringLiteral("Den Drucker gibt es nicht (mehr); er ist nicht bei CUPS "
                                   "eingerichtet.");

@@ -6,6 +6,7 @@
 #   abweisend   refuses jobs ("Papierstau")
 #   angehalten  stopped ("Wartung"): takes jobs and holds them
 #   weg         for the command to delete
+# and cupsd's process id in FROSTELLE_CUPSD_PID, for a command that stops it to see what follows.
 # Works as root (cupsd runs its backend as lp) and as any other user (as that user). Exit status
 # 77 when cupsd cannot start here.
 set -u
@@ -104,7 +105,7 @@ fi
 "$lpadmin" -p angehalten -E -v "frostelle:$folder/jobs" && cupsdisable -r Wartung angehalten || exit 1
 "$lpadmin" -p weg -E -v "frostelle:$folder/jobs" || exit 1
 
-FROSTELLE_CUPS_JOBS=$folder/jobs "$@"
+FROSTELLE_CUPS_JOBS=$folder/jobs FROSTELLE_CUPSD_PID=$pid "$@"
 status=$?
 if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
     echo "cupsd's log, last lines:"
