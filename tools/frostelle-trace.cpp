@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -152,6 +153,8 @@ const char* describe(WriteFailure::Kind kind)
         return "it is read-only";
     case WriteFailure::Kind::cannotCreate:
         return "no file can be made in its folder";
+    case WriteFailure::Kind::takesNoFiles:
+        return "no file can be made in its folder (its file system takes no new files)";
     case WriteFailure::Kind::cannotWrite:
         return "writing it failed";
     case WriteFailure::Kind::cannotReplace:
@@ -196,6 +199,9 @@ int paintPicture(const TraceOptions& options, char* program)
     int argc = 1;
     char* argv[] = { program, nullptr };
     const QGuiApplication application(argc, argv);
+    // Qt has set the locale from the environment; the system's error texts that a message
+    // quotes stay English, as the rest of the tool's words (file names keep the character type).
+    std::setlocale(LC_MESSAGES, "C");
     if (options.timedPresses > 0)
         return timePresses(options);
     return options.drawingAreaFile.empty() ? paintClient(options) : writeDrawingArea(options);

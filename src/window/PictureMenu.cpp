@@ -1,5 +1,6 @@
 #include "PictureMenu.h"
 
+#include "NameOnlyIcons.h"
 #include "PressPrint.h"
 
 #include <QAction>
@@ -95,6 +96,8 @@ PictureMenu::PictureMenu(QWidget* window, const PressPicture& press)
     pressChanged();
 }
 
+PictureMenu::~PictureMenu() = default;
+
 void PictureMenu::pressChanged()
 {
     const bool available = !press_.isEmpty();
@@ -115,9 +118,13 @@ void PictureMenu::save()
 {
     if (press_.isEmpty())
         return;
+    // Declared before the dialog, which uses it to the end.
+    NameOnlyIcons icons;
     QFileDialog dialog(window_, QStringLiteral("Bild speichern"));
     dialog.setObjectName(QStringLiteral("saveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Its list and its name field's completer read no file's contents for an icon (/proc/kmsg).
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(offeredFilters());
@@ -182,6 +189,11 @@ QString PictureMenu::failureMessage(const QString& path, const WriteFailure& fai
         reason = QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen%2.")
                      .arg(quoted(target.absolutePath()), detail);
         break;
+    case WriteFailure::Kind::takesNoFiles:
+        reason = QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen (sein Dateisystem "
+                                "nimmt keine neuen Dateien auf).")
+                     .arg(quoted(target.absolutePath()));
+        break;
     case WriteFailure::Kind::cannotWrite:
         reason = QStringLiteral("Die Datei ließ sich nicht vollständig schreiben%1; ist der "
                                 "Datenträger voll?")
@@ -200,15 +212,22 @@ QString PictureMenu::failureMessage(const QString& path, const WriteFailure& fai
         + QStringLiteral("\nEine vorhandene Datei dieses Namens bleibt, wie sie war.");
 }
 
+QPrinter& PictureMenu::printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
 void PictureMenu::print()
 {
     if (press_.isEmpty())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QFileInfo(defaultFileName()).completeBaseName());
-    if (!askForPrinter(printer, window_))
+    QPrinter& chosen = printer();
+    chosen.setDocName(QFileInfo(defaultFileName()).completeBaseName());
+    if (!askForPrinter(chosen, window_))
         return;
-    printOn(printer);
+    printOn(chosen);
 }
 
 bool PictureMenu::printOn(QPrinter& printer)
@@ -216,10 +235,13 @@ bool PictureMenu::printOn(QPrinter& printer)
     const auto failure = printPress(printer, press_);
     if (!failure)
         return true;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Drucken"),
-        QStringLiteral("Das Bild konnte nicht %1gedruckt werden.\n%2")
-            .arg(failure->where.isEmpty() ? QString() : failure->where + u' ', failure->reason),
-        QMessageBox::Ok, window_);
+    const QString where = failure->where.isEmpty() ? QString() : failure->where + u' ';
+    const QString text = failure->waiting
+        ? QStringLiteral("Das Bild ist %1noch nicht gedruckt.\n%2").arg(where, failure->reason)
+        : QStringLiteral("Das Bild konnte nicht %1gedruckt werden.\n%2")
+              .arg(where, failure->reason);
+    QMessageBox box(failure->waiting ? QMessageBox::Information : QMessageBox::Warning,
+        QStringLiteral("Drucken"), text, QMessageBox::Ok, window_);
     box.setObjectName(QStringLiteral("printFailedBox"));
     box.exec();
     return false;

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <memory>
+
 class QAction;
 class QMenu;
 class QPrinter;
@@ -23,6 +25,7 @@ class PictureMenu : public QObject {
 
 public:
     PictureMenu(QWidget* window, const PressPicture& press);
+    ~PictureMenu() override;
 
     // The press has changed: a new one, or the first.
     void pressChanged();
@@ -36,11 +39,15 @@ public:
     bool saveTo(const QString& path, PictureFormat format);
     // Puts the picture on the clipboard as PNG.
     void copy();
-    // Asks for a printer in Qt's print dialog and prints there; cancelling prints nothing.
+    // Asks for a printer in Qt's print dialog and prints there; cancelling prints nothing. The
+    // dialog starts from the last print's printer, file and page, as long as the program runs.
     void print();
     // Prints the figure on the printer as it is set up; a failure is shown in a message box
-    // naming the printer and the reason. True when printed.
+    // naming the printer and the reason, as is a job that waits in a stopped printer's queue.
+    // True when printed.
     bool printOn(QPrinter& printer);
+    // The printer the dialog sets up, kept from one print to the next.
+    QPrinter& printer();
 
     QMenu* menu() const { return menu_; }
     QAction* saveAction() const { return save_; }
@@ -65,6 +72,7 @@ private:
     QAction* quit_;
     QAction* menuKey_;
     QString folder_; // where the dialog opens: the last folder saved into
+    std::unique_ptr<QPrinter> printer_; // made at the first print
 };
 
 } // namespace frostelle

@@ -43,7 +43,7 @@ items() { sed 's/, */\n/g' <<<"$1" | LC_ALL=C sort; }
 # The packages are named for what they hold: on this release, the ones that hold the libraries
 # the programs load (Debian 13 renamed Qt's for 64-bit time: libqt6core6t64).
 libraries=$(ldd "$work/tree/usr/bin/frostelle" | awk '$2 == "=>" { print $1, $3 }')
-for soname in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libQt6PrintSupport.so.6; do
+for soname in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libQt6PrintSupport.so.6 libcups.so.2; do
     path=$(awk -v name="$soname" '$1 == name { print $2 }' <<<"$libraries")
     [ -n "$path" ] || { fail "frostelle does not load $soname"; continue; }
     holder=$(dpkg-query -S "$(readlink -f "$path")" 2>/dev/null | head -n1 | cut -d: -f1)

@@ -119,6 +119,7 @@ table=$(cat <<'TABLE'
 2|no room for the default frame|--depth 3 --client 2147483647x5
 1|could not write @/missing/a.png: its folder does not exist|--depth 3 -o @/missing/a.png
 1|could not write @/full.png: it is not a plain file|--depth 3 -o @/full.png
+1|could not write /proc/a.png: no file can be made in its folder|--depth 3 -o /proc/a.png
 1|leaves no drawing area|--depth 3 --client 60x100 -o @/none.png
 0||--depth 2 -o @/Tiefe-ä.png
 0||--depth 2 -o @/Tiefe-ö.svg
@@ -137,12 +138,14 @@ for locale in environment C; do
         if [ -z "$pattern" ]; then
             [ -s "$out/stderr" ] && fail "$arguments ($locale locale): stderr: $(cat "$out/stderr")"
         else
-            # One line naming the problem; bad arguments add the usage line.
+            # One line naming the problem, in English (ASCII: the folder is), bad arguments add the
+            # usage line.
             lines=1
             [ "$status" -eq 2 ] && lines=2
             [ "$(wc -l <"$out/stderr")" -eq "$lines" ] \
                 && head -n1 "$out/stderr" | grep -qF -- "${pattern//@/$out}" \
                 && head -n1 "$out/stderr" | grep -q '^frostelle-trace: ' \
+                && ! LC_ALL=C grep -q '[^ -~]' "$out/stderr" \
                 || fail "$arguments ($locale locale): stderr: $(cat "$out/stderr")"
         fi
     done <<<"$table"
@@ -153,6 +156,28 @@ for locale in environment C; do
     [ "$(ls "$out" | LC_ALL=C grep -c '[^ -~]')" -eq 3 ] || fail "$locale locale: other names than the three: $(ls "$out" | tr '\n' ' ')"
     rm -f "$out"/Tiefe-* "$out"/Fl*
 done
+
+# Root may write into /proc's folder, but its file system makes no files: said in English, as
+# every message of the tool (the words of the window are German).
+if [ "$(id -u)" -eq 0 ]; then
+    message=$("$trace" --depth 3 -o /proc/a.png 2>&1 >/dev/null)
+    [ "$message" = "frostelle-trace: could not write /proc/a.png: no file can be made in its folder (its file system takes no new files)" ] \
+        || fail "/proc: $message"
+fi
+
+# The system's own error text stays English in a German environment too: a read-only file system
+# (mounted in a private mount namespace) under a German locale made for the test. Where neither
+# can be had, the check is left out.
+german=$(mktemp -d /tmp/fXXXXXX)
+mkdir "$german/nur-lesen"
+if localedef -i de_DE -f UTF-8 "$german/de_DE.UTF-8" >/dev/null 2>&1 && unshare --mount true 2>/dev/null; then
+    message=$(unshare --mount sh -c 'mount -t tmpfs -o ro tmpfs "$1/nur-lesen" && LOCPATH=$1 LC_ALL=de_DE.UTF-8 "$2" --depth 1 -o "$1/nur-lesen/a.png" 2>&1' sh "$german" "$trace")
+    [ "$message" = "frostelle-trace: could not write $german/nur-lesen/a.png: no file can be made in its folder (Read-only file system)" ] \
+        || fail "a German locale: $message"
+else
+    echo "note: no German locale (localedef, locales) or no private mount namespace: the German environment is not tried"
+fi
+rm -rf "$german"
 
 # What the pictures hold: the drawing area of the client area, in every format the same pixels;
 # the whole client area from --png, the same whether drawn fast or with every call.

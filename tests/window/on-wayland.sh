@@ -28,18 +28,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for i in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/private-xvfb.sh"
+start_xvfb "$work"
 
 socket=frostelle-wayland
-DISPLAY=":$(head -n1 "$work/display")" weston --backend=x11-backend.so --no-config \
+weston --backend=x11-backend.so --no-config \
     --width=1600 --height=1200 --socket="$socket" --idle-time=0 >"$work/weston.log" 2>&1 &
 weston_pid=$!
 for i in $(seq 100); do

@@ -1,19 +1,27 @@
 #include "FrostellenUnit.h"
 #include "PictureMenu.h"
+#include "PressPrint.h"
 #include "QTestTry.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
 #include "WhileOpen.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +33,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace frostelle;
 using frostelle::test::whileOpen;
@@ -63,7 +74,105 @@ QRectF figureBounds(const PressPicture& press)
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
+// The page rendered by poppler at the given resolution; null when it could not be read.
+QImage rendered(const QString& pdf, int dpi, const QString& into)
+{
+    const QString pdftocairo = QStandardPaths::findExecutable(QStringLiteral("pdftocairo"));
+    QProcess render;
+    render.start(pdftocairo,
+        { QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+            QStringLiteral("-singlefile"), pdf, into });
+    if (!render.waitForFinished(120000) || render.exitStatus() != QProcess::NormalExit
+        || render.exitCode() != 0)
+        return {};
+    return QImage(into + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// A print engine that starts, and then fails at the end or reports an error, as a printer's
+// driver or a lost connection may once the page is under way.
+class LateFailingEngine : public QPaintEngine, public QPrintEngine {
+public:
+    enum class Fault { none, atEnd, errorState };
+    explicit LateFailingEngine(Fault fault)
+        : fault_(fault)
+    {
+    }
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return fault_ != Fault::atEnd; }
+    void updateState(const QPaintEngineState&) override { }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++drawn; }
+    void drawPath(const QPainterPath&) override { ++drawn; }
+    Type type() const override { return QPaintEngine::User; }
+
+    void setProperty(PrintEnginePropertyKey, const QVariant&) override { }
+    QVariant property(PrintEnginePropertyKey key) const override
+    {
+        switch (key) {
+        case PPK_Resolution:
+            return 300;
+        case PPK_PrinterName:
+            return QStringLiteral("Prüfdrucker");
+        case PPK_QPageLayout:
+            return QVariant::fromValue(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        default:
+            return {};
+        }
+    }
+    bool newPage() override { return true; }
+    bool abort() override { return false; }
+    int metric(QPaintDevice::PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case QPaintDevice::PdmWidth:
+            return 2244; // 190 mm at 300 dpi
+        case QPaintDevice::PdmHeight:
+            return 3271;
+        case QPaintDevice::PdmWidthMM:
+            return 190;
+        case QPaintDevice::PdmHeightMM:
+            return 277;
+        case QPaintDevice::PdmDevicePixelRatio:
+            return 1;
+        case QPaintDevice::PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        case QPaintDevice::PdmNumColors:
+            return 2;
+        case QPaintDevice::PdmDepth:
+            return 1;
+        default:
+            return 300; // the resolutions
+        }
+    }
+    QPrinter::PrinterState printerState() const override
+    {
+        return fault_ == Fault::errorState ? QPrinter::Error : QPrinter::Idle;
+    }
+
+    int drawn = 0;
+
+private:
+    Fault fault_;
+};
+
+class LateFailingPrinter : public QPrinter {
+public:
+    explicit LateFailingPrinter(LateFailingEngine::Fault fault)
+        : engine_(fault)
+    {
+        setEngines(&engine_, &engine_);
+    }
+    const LateFailingEngine& engine() const { return engine_; }
+
+private:
+    LateFailingEngine engine_;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(LateFailingEngine::Fault)
 
 // Printing the window's last press: the page the form's own print path makes, the menu entry
 // and its shortcut, Qt's print dialog and a print that fails.
@@ -83,6 +192,15 @@ private slots:
     void printDialogIsGerman();
     void failedPrintSaysWhyAndGoesOn_data();
     void failedPrintSaysWhyAndGoesOn();
+    void failureAfterTheStartIsTold_data();
+    void failureAfterTheStartIsTold();
+    void fullDiskPrintSaysWhy_data();
+    void fullDiskPrintSaysWhy();
+    void dialogKeepsTheLastChoices();
+    void typingProcKeepsTheWindowAlive_data();
+    void typingProcKeepsTheWindowAlive();
+    void printsThroughCups_data();
+    void printsThroughCups();
 
 private:
     TSpinEdit* depth() const { return form_->findChild<TSpinEdit*>("TiefenSpinEdit"); }
@@ -317,6 +435,9 @@ void PrintTest::failedPrintSaysWhyAndGoesOn_data()
                                     << "gibt es nicht";
     QTest::newRow("a folder's name") << "ordner"
                                      << "keine gewöhnliche Datei";
+    // Qt's PDF engine would open it, write into nothing and say nothing.
+    QTest::newRow("/dev/full") << "/dev/full"
+                               << "„/dev/full“ ist keine gewöhnliche Datei";
 }
 
 void PrintTest::failedPrintSaysWhyAndGoesOn()
@@ -325,7 +446,8 @@ void PrintTest::failedPrintSaysWhyAndGoesOn()
     QFETCH(QString, reason);
     QVERIFY(QDir(folder_->path()).mkdir(QStringLiteral("ordner")));
     press(2);
-    const QString path = folder_->filePath(target);
+    const QString path = QDir(folder_->path()).filePath(target);
+    const bool existed = QFileInfo::exists(path);
     QPrinter printer(QPrinter::HighResolution);
     printToFile(printer, path);
     QString message;
@@ -339,6 +461,9 @@ void PrintTest::failedPrintSaysWhyAndGoesOn()
     QVERIFY2(message.contains(u'„' + path + u'“'), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QVERIFY2(message.startsWith(QStringLiteral("Das Bild konnte nicht")), qPrintable(message));
+    QCOMPARE(QFileInfo::exists(path), existed);
+    if (existed)
+        QVERIFY(!QFileInfo(path).isFile()); // still the folder or the device
 
     // The program goes on: it draws, and prints where it can.
     QVERIFY(form_->isVisible());
@@ -351,6 +476,320 @@ void PrintTest::failedPrintSaysWhyAndGoesOn()
     QFile file(written);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
+}
+
+void PrintTest::failureAfterTheStartIsTold_data()
+{
+    QTest::addColumn<LateFailingEngine::Fault>("fault");
+    QTest::addColumn<QString>("reason"); // empty: it printed
+    QTest::newRow("no fault") << LateFailingEngine::Fault::none << QString();
+    QTest::newRow("the end fails")
+        << LateFailingEngine::Fault::atEnd << "Der Auftrag ließ sich nicht abschließen.";
+    QTest::newRow("an error after")
+        << LateFailingEngine::Fault::errorState << "Der Drucker meldet einen Fehler.";
+}
+
+void PrintTest::failureAfterTheStartIsTold()
+{
+    QFETCH(LateFailingEngine::Fault, fault);
+    QFETCH(QString, reason);
+    press(2);
+    LateFailingPrinter printer(fault);
+    const auto failure = paintOnPrinter(printer, figurePoints(form_->lastPress()));
+    QVERIFY(printer.engine().drawn > 0); // it got as far as the page
+    QCOMPARE(failure.has_value(), !reason.isEmpty());
+    if (!failure)
+        return;
+    QCOMPARE(failure->reason, reason);
+    QVERIFY(!failure->waiting);
+}
+
+void PrintTest::fullDiskPrintSaysWhy_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::newRow("a new file") << false;
+    QTest::newRow("over an old file") << true;
+}
+
+void PrintTest::fullDiskPrintSaysWhy()
+{
+    QFETCH(bool, existed);
+    // A small file system that the test fills; tests/window/full-disk.sh mounts one.
+    const QString full = qEnvironmentVariable("FROSTELLE_FULL_FOLDER");
+    if (full.isEmpty())
+        QSKIP("needs FROSTELLE_FULL_FOLDER, a small empty file system (see full-disk.sh)");
+    press(6);
+    const QString path = QDir(full).filePath("voll.pdf");
+    QFile filler(QDir(full).filePath("füllung"));
+    {
+        if (existed) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("die alte Seite");
+        }
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) { }
+        filler.close();
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printToFile(printer, path);
+    const QString message = complaintOfPrinting(printer);
+    QVERIFY2(message.contains(u'„' + path + u'“'), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("ist der Datenträger voll?")), qPrintable(message));
+    QCOMPARE(QFileInfo::exists(path), existed);
+    if (existed) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("die alte Seite"));
+    }
+    // No temporary file left beside it.
+    QCOMPARE(QDir(full).entryList(QDir::Files | QDir::Hidden).size(), existed ? 2 : 1);
+    QVERIFY(filler.remove());
+    QFile::remove(path);
+}
+
+void PrintTest::dialogKeepsTheLastChoices()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftocairo")).isEmpty())
+        QSKIP("needs pdftocairo (poppler-utils) to read the printed pages");
+    press(3);
+    const QString path = folder_->filePath("quer.pdf");
+    // The first print: into a file, landscape, chosen in the dialog's own fields (the orientation
+    // in its printer, as the properties dialog sets it).
+    QString missing;
+    QVERIFY(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
+        [&](QPrintDialog* dialog) {
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (!printers || !file) {
+                missing = QStringLiteral("the dialog has no printers or filename");
+                dialog->reject();
+                return;
+            }
+            printers->setCurrentIndex(printers->count() - 1); // Qt's "print to file (PDF)"
+            file->setText(path);
+            dialog->printer()->setPageOrientation(QPageLayout::Landscape);
+            dialog->accept();
+        }));
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    const QImage first = rendered(path, 20, folder_->filePath("erste"));
+    QVERIFY(!first.isNull());
+    QVERIFY(first.width() > first.height());
+
+    // The next one starts from there when nothing is touched, and prints the same page.
+    QVERIFY(QFile::remove(path));
+    QString printerShown, fileShown;
+    bool landscapeShown = false;
+    QVERIFY(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
+        [&](QPrintDialog* dialog) {
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            printerShown = printers->currentIndex() == printers->count() - 1
+                ? QStringLiteral("file")
+                : printers->currentText();
+            fileShown = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+            landscapeShown
+                = dialog->printer()->pageLayout().orientation() == QPageLayout::Landscape;
+            dialog->accept();
+        }));
+    QCOMPARE(printerShown, QStringLiteral("file"));
+    QCOMPARE(fileShown, path);
+    QVERIFY(landscapeShown);
+    const QImage second = rendered(path, 20, folder_->filePath("zweite"));
+    QCOMPARE(second, first);
+}
+
+void PrintTest::typingProcKeepsTheWindowAlive_data()
+{
+    QTest::addColumn<QString>("dialogName");
+    QTest::addColumn<QString>("fieldName");
+    QTest::newRow("print dialog's output file") << "printDialog"
+                                                << "filename";
+    QTest::newRow("save dialog's name") << "saveDialog"
+                                        << "fileNameEdit";
+}
+
+void PrintTest::typingProcKeepsTheWindowAlive()
+{
+    QFETCH(QString, dialogName);
+    QFETCH(QString, fieldName);
+    // For root, a read of /proc/kmsg waits for the kernel's next message, for ever if need be;
+    // for anyone else it fails at once, and this test passes either way.
+    if (geteuid() != 0)
+        qInfo("not root: /proc/kmsg cannot be read, so it cannot hang the dialog here either");
+    press(2);
+    QAction* action = dialogName == u"printDialog" ? form_->pictureMenu()->printAction()
+                                                   : form_->pictureMenu()->saveAction();
+    bool listed = false;
+    QString missing;
+    QElapsedTimer clock;
+    clock.start();
+    const bool came = whileOpen<QDialog>([&] { action->trigger(); },
+        [&](QDialog* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(fieldName);
+            if (dialog->objectName() != dialogName || !field || !field->completer()) {
+                missing = QStringLiteral("no %1 with a completing %2").arg(dialogName, fieldName);
+                dialog->reject();
+                return;
+            }
+            field->setFocus();
+            field->clear();
+            QTest::keyClicks(field, QStringLiteral("/proc/"));
+            // The completer's file model lists /proc, kmsg among it, with a type each (told by the
+            // same provider as the icon).
+            auto* files = qobject_cast<QFileSystemModel*>(field->completer()->model());
+            if (files) {
+                // Listed even where the save dialog's types would hide it.
+                files->setNameFilterDisables(true);
+                const QString kmsg = QStringLiteral("/proc/kmsg");
+                for (int i = 0; i < 250 && !listed; ++i) {
+                    QTest::qWait(20);
+                    const QModelIndex index = files->index(kmsg);
+                    listed = index.isValid() && !files->type(index).isEmpty();
+                }
+            }
+            dialog->reject();
+        });
+    // Had the file model waited on /proc/kmsg, closing the dialog would wait with it, and the
+    // ctest's timeout would end the test.
+    QVERIFY(came);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QVERIFY(listed);
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(form_->isVisible());
+    press(3);
+    QCOMPARE(form_->lastPress().depth, 3);
+}
+
+void PrintTest::printsThroughCups_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("complaint"); // empty: it prints
+    QTest::newRow("a queue that prints") << "frostelle" << QString();
+    QTest::newRow("a queue that refuses jobs")
+        << "abweisend" << "Der Drucker nimmt keine Aufträge an: Papierstau.";
+    QTest::newRow("a printer deleted meanwhile") << "weg"
+                                                 << "Den Drucker gibt es nicht (mehr)";
+    QTest::newRow("a stopped queue") << "angehalten"
+                                     << "wartet in der Warteschlange, denn der Drucker ist "
+                                        "angehalten: Wartung.";
+    // Last: cupsd itself stops while the dialog is open.
+    QTest::newRow("a print service gone") << "frostelle"
+                                          << "Der Druckdienst CUPS antwortet nicht";
+}
+
+void PrintTest::printsThroughCups()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, complaint);
+    // A private cupsd, its queues and the folder its backend writes jobs into; with-cupsd.sh
+    // starts one.
+    const QString jobs = qEnvironmentVariable("FROSTELLE_CUPS_JOBS");
+    if (jobs.isEmpty() || qEnvironmentVariable("CUPS_SERVER").isEmpty())
+        QSKIP("needs a cupsd of its own (see tests/window/print/with-cupsd.sh)");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftocairo")).isEmpty())
+        QSKIP("needs pdftocairo (poppler-utils) to read the printed page");
+    press(4);
+
+    const QStringList before = QDir(jobs).entryList(QDir::Files);
+    // The printer chosen in the dialog, as the user chooses it, and "Drucken".
+    QString shown;
+    QString complained;
+    bool boxCame = false;
+    const auto answer = [&](QMessageBox* box) {
+        boxCame = true;
+        complained = box->text();
+        box->accept();
+    };
+    QVERIFY(whileOpen<QPrintDialog>(
+        [&] {
+            boxCame = whileOpen<QMessageBox>(
+                [&] { form_->pictureMenu()->printAction()->trigger(); }, answer);
+        },
+        [&](QPrintDialog* dialog) {
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            const int index = printers ? printers->findText(queue) : -1;
+            if (index < 0) {
+                shown = QStringLiteral("the dialog does not offer %1").arg(queue);
+                dialog->reject();
+                return;
+            }
+            printers->setCurrentIndex(index);
+            // Deleted while the dialog is open, after the user chose it.
+            if (queue == u"weg") {
+                QProcess::execute(QStringLiteral("lpadmin"), { QStringLiteral("-x"), queue });
+                QTest::qWait(100);
+            }
+            if (complaint.startsWith(u"Der Druckdienst")) {
+                ::kill(pid_t(qEnvironmentVariableIntValue("FROSTELLE_CUPSD_PID")), SIGTERM);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    [] {
+                        QProcess lpstat;
+                        lpstat.start(QStringLiteral("lpstat"), { QStringLiteral("-r") });
+                        lpstat.waitForFinished(10000);
+                        return lpstat.readAllStandardOutput().contains("not running");
+                    }(),
+                    10000);
+            }
+            dialog->accept();
+        }));
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    if (!complaint.isEmpty()) {
+        QVERIFY(boxCame);
+        QVERIFY2(complained.contains(u'„' + queue + u'“'), qPrintable(complained));
+        QVERIFY2(complained.contains(complaint), qPrintable(complained));
+        // Nothing came out.
+        QCOMPARE(QDir(jobs).entryList(QDir::Files), before);
+        return;
+    }
+    QVERIFY2(!boxCame, qPrintable(complained));
+
+    // The job completes: its backend writes the document it got, then renames it into place.
+    QDir folder(jobs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        folder.entryList({ QStringLiteral("job-*[0-9]") }, QDir::Files).size() == 1, 30000);
+    const QString job = folder.filePath(folder.entryList({ QStringLiteral("job-*[0-9]") }).first());
+    QProcess lpstat;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            lpstat.start(QStringLiteral("lpstat"), { QStringLiteral("-o"), queue });
+            lpstat.waitForFinished(10000);
+            return lpstat.exitCode() == 0 && lpstat.readAllStandardOutput().trimmed().isEmpty();
+        }(),
+        30000);
+
+    // The page CUPS got is the page the same printer's layout gives in a file, which
+    // printedPageHoldsTheFigure measures against the figure.
+    const QPrinter& used = form_->pictureMenu()->printer();
+    QPrinter same(QPrinter::HighResolution);
+    const QString file = folder_->filePath("datei.pdf");
+    printToFile(same, file);
+    same.setResolution(used.resolution());
+    QVERIFY(same.setPageLayout(used.pageLayout()));
+    QCOMPARE(complaintOfPrinting(same), QString());
+    const QImage printed = rendered(job, 100, folder_->filePath("gedruckt"));
+    const QImage expected = rendered(file, 100, folder_->filePath("erwartet"));
+    QVERIFY(!printed.isNull());
+    QVERIFY(!expected.isNull());
+    QCOMPARE(printed.size(), expected.size());
+    int differing = 0, inked = 0;
+    for (int y = 0; y < printed.height(); ++y) {
+        for (int x = 0; x < printed.width(); ++x) {
+            differing += printed.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            inked += qGray(printed.pixel(x, y)) < 200 ? 1 : 0;
+        }
+    }
+    QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
+    QCOMPARE(differing, 0);
+
+    // The next dialog starts on the same printer.
+    QString next;
+    QVERIFY(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
+        [&](QPrintDialog* dialog) {
+            next = dialog->findChild<QComboBox*>(QStringLiteral("printers"))->currentText();
+            dialog->reject();
+        }));
+    QCOMPARE(next, queue);
 }
 
 QString PrintTest::complaintOfPrinting(QPrinter& printer)

@@ -79,10 +79,8 @@ std::optional<WriteFailure> writePicture(
         // files (/proc) answers the temporary file's creation with "no such file or directory",
         // which in a folder that is there reads as nonsense.
         const int openError = errno;
-        if (openError == ENOENT && target.absoluteDir().exists()) {
-            return WriteFailure { WriteFailure::Kind::cannotCreate,
-                QStringLiteral("sein Dateisystem nimmt keine neuen Dateien auf") };
-        }
+        if (openError == ENOENT && target.absoluteDir().exists())
+            return WriteFailure { WriteFailure::Kind::takesNoFiles, {} };
         return WriteFailure { kindOf(file.error()), file.errorString() };
     }
 

@@ -27,6 +27,7 @@ struct WriteFailure {
         notAFile, // the name is taken by a folder, a device or the like
         readOnly, // a file of that name exists that may not be written to
         cannotCreate, // the folder does not let a new file in (permissions, read-only)
+        takesNoFiles, // the folder's file system makes no files at all (/proc)
         cannotWrite, // writing stopped part way (a full disk)
         cannotReplace, // the finished file could not be put in the target's place
         nothingToWrite, // no press yet, or a drawing area of no pixels

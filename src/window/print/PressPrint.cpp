@@ -1,15 +1,24 @@
 #include "PressPrint.h"
 
+#include "NameOnlyIcons.h"
 #include "PressColors.h"
 
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPen>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
+
+#include <cups/cups.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace frostelle {
 namespace {
@@ -34,36 +43,250 @@ namespace {
         return QStringLiteral("auf dem Drucker %1").arg(quoted(printer.printerName()));
     }
 
-    // Qt's print engines tell only that they could not start; the likely cause is worked out here.
-    QString whyNotStarted(const QPrinter& printer)
+    // The figure on a page whose printable area, of the given size in dots, starts at the
+    // painter's origin. The pen's own width stays inside the area: the path runs half a line
+    // within its edges.
+    void drawFigure(QPainter& painter, const QPolygonF& figure, int resolution, QSizeF printable)
     {
-        if (toFile(printer)) {
-            const QFileInfo target(printer.outputFileName());
-            if (printer.outputFileName().isEmpty())
-                return QStringLiteral("Es ist keine Datei angegeben.");
-            if (!target.absoluteDir().exists())
-                return QStringLiteral("Den Ordner %1 gibt es nicht.")
-                    .arg(quoted(target.absolutePath()));
-            if (target.exists() && !target.isFile())
-                return QStringLiteral("%1 ist keine gewöhnliche Datei.")
-                    .arg(quoted(target.filePath()));
-            return QStringLiteral("Die Datei lässt sich nicht schreiben.");
+        const double line = lineMillimetres / 25.4 * resolution;
+        const QRectF area
+            = QRectF(QPointF(0, 0), printable).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+        // Mapped here rather than by the painter, so that the pen keeps its width in millimetres.
+        const QPolygonF onPage = figureOnPage(figure.boundingRect(), area).map(figure);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(penColor), line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        if (onPage.size() == 1)
+            painter.drawPoint(onPage.first());
+        else
+            painter.drawPolyline(onPage);
+    }
+
+    QString withDetail(const QString& detail)
+    {
+        return detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail);
+    }
+
+    // Qt's PDF print engine opens the target itself and truncates it at once, and writes on past
+    // a full disk without a word; so the page for a file is made by Qt's PDF writer on a save
+    // file, with the printer's page, resolution and title.
+    std::optional<PrintFailure> printIntoFile(const QPrinter& printer, const QPolygonF& figure)
+    {
+        const QString where = nameOf(printer);
+        const QString path = printer.outputFileName();
+        const auto failure = [&where](const QString& reason) {
+            return std::optional<PrintFailure>(PrintFailure { where, reason });
+        };
+        if (path.isEmpty())
+            return failure(QStringLiteral("Es ist keine Datei angegeben."));
+        const QFileInfo target(path);
+        if (!target.absoluteDir().exists())
+            return failure(
+                QStringLiteral("Den Ordner %1 gibt es nicht.").arg(quoted(target.absolutePath())));
+        // A device (/dev/full) or a folder would be replaced by a plain file.
+        if (target.exists() && !target.isFile())
+            return failure(
+                QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(quoted(target.filePath())));
+        if (target.exists() && !target.isWritable())
+            return failure(QStringLiteral("Die vorhandene Datei ist schreibgeschützt."));
+
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            const int openError = errno;
+            const QString folder = quoted(target.absolutePath());
+            if (openError == ENOENT)
+                return failure(QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen (sein "
+                                              "Dateisystem nimmt keine neuen Dateien auf).")
+                        .arg(folder));
+            return failure(QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen%2.")
+                    .arg(folder, withDetail(file.errorString())));
         }
-        if (printer.printerName().isEmpty())
-            return QStringLiteral("Es ist kein Drucker eingerichtet.");
-        return QStringLiteral("Der Drucker nimmt keinen Auftrag an.");
+        bool painted = false;
+        {
+            QPdfWriter writer(&file);
+            writer.setPdfVersion(QPagedPaintDevice::PdfVersion(printer.pdfVersion()));
+            writer.setTitle(printer.docName());
+            writer.setCreator(printer.creator());
+            writer.setResolution(printer.resolution());
+            writer.setPageLayout(printer.pageLayout());
+            QPainter painter;
+            if (painter.begin(&writer)) {
+                drawFigure(painter, figure, writer.resolution(),
+                    writer.pageLayout().paintRectPixels(writer.resolution()).size());
+                painted = painter.end();
+            }
+        }
+        // Qt's commit puts the temporary file in place even when its last buffer could not be
+        // written, so the flush is checked first.
+        if (!painted || !file.flush() || file.error() != QFileDevice::NoError) {
+            const QString detail
+                = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+            file.cancelWriting();
+            return failure(QStringLiteral("Die Datei ließ sich nicht vollständig schreiben%1; ist "
+                                          "der Datenträger voll?")
+                    .arg(withDetail(detail)));
+        }
+        if (!file.commit())
+            return failure(QStringLiteral("Die fertige Datei ließ sich nicht an ihren Platz "
+                                          "bringen%1.")
+                    .arg(withDetail(file.errorString())));
+        return std::nullopt;
+    }
+
+    // What CUPS says of a queue: whether it is there, takes jobs, or is stopped, and why.
+    struct Queue {
+        // The print service did not answer. CUPS's own words for it say little ("Bad file
+        // descriptor" for a socket whose server has gone) and are not German: left out.
+        bool unreachable = false;
+        bool found = false;
+        bool accepting = false;
+        bool stopped = false;
+        QString message; // the printer's state message, "Papierstau"; often empty
+    };
+
+    // The queue's own name: Qt names an instance "drucker/instanz".
+    QByteArray queueName(const QString& printerName)
+    {
+        return printerName.section(u'/', 0, 0).toUtf8();
+    }
+
+    Queue askCups(const QString& printerName)
+    {
+        const QByteArray name = queueName(printerName);
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+            "/printers/%s", name.constData());
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        static const char* const wanted[]
+            = { "printer-state", "printer-state-message", "printer-is-accepting-jobs" };
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+            int(std::size(wanted)), nullptr, wanted);
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        Queue queue;
+        if (!response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+            queue.unreachable = true;
+        } else if (!response || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
+            queue.found = false;
+        } else if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            // An answer that tells nothing of the queue (not allowed to ask, say): the job may
+            // still go through, and Qt's engine tries.
+            queue.found = true;
+            queue.accepting = true;
+        } else {
+            queue.found = true;
+            ipp_attribute_t* accepting
+                = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+            queue.accepting = !accepting || ippGetBoolean(accepting, 0);
+            ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+            queue.stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+            ipp_attribute_t* message
+                = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
+            if (message)
+                queue.message = QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed();
+        }
+        ippDelete(response);
+        return queue;
+    }
+
+    QString becauseOf(const Queue& queue)
+    {
+        return queue.message.isEmpty() ? QString() : QStringLiteral(": %1").arg(queue.message);
+    }
+
+    // Why a queue takes no job; empty when it does.
+    QString refusal(const Queue& queue)
+    {
+        if (queue.unreachable)
+            return QStringLiteral("Der Druckdienst CUPS antwortet nicht.");
+        if (!queue.found)
+            return QStringLiteral("Den Drucker gibt es nicht (mehr); er ist nicht bei CUPS "
+                                  "eingerichtet.");
+        if (!queue.accepting)
+            return QStringLiteral("Der Drucker nimmt keine Aufträge an%1.").arg(becauseOf(queue));
+        return {};
+    }
+
+    struct Job {
+        int id = 0;
+        ipp_jstate_t state = IPP_JSTATE_PENDING;
+    };
+
+    // This user's newest unfinished job on the queue with the given title, of those after
+    // `after`. Finished jobs are not asked for: CUPS may have forgotten them already, or list
+    // only the oldest few hundred of a long history.
+    std::optional<Job> newestJob(const QString& printerName, int after, const QString& title)
+    {
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(
+            CUPS_HTTP_DEFAULT, &jobs, queueName(printerName).constData(), 1, CUPS_WHICHJOBS_ACTIVE);
+        std::optional<Job> newest;
+        for (int i = 0; i < count; ++i) {
+            const cups_job_t& job = jobs[i];
+            if (job.id <= after || (!title.isNull() && QString::fromUtf8(job.title) != title))
+                continue;
+            if (!newest || job.id > newest->id)
+                newest = Job { job.id, job.state };
+        }
+        cupsFreeJobs(count, jobs);
+        return newest;
+    }
+
+    std::optional<PrintFailure> printOnQueue(QPrinter& printer, const QPolygonF& figure)
+    {
+        const QString name = printer.printerName();
+        if (name.isEmpty())
+            return PrintFailure { {}, QStringLiteral("Es ist kein Drucker eingerichtet.") };
+        const QString where = nameOf(printer);
+        const Queue before = askCups(name);
+        if (const QString reason = refusal(before); !reason.isEmpty())
+            return PrintFailure { where, reason };
+        const std::optional<Job> last = newestJob(name, 0, QString());
+
+        if (auto failure = paintOnPrinter(printer, figure))
+            return failure;
+
+        // The job has reached CUPS, or not, when the engine's end returns. A job no longer
+        // waiting may as well have printed already, so only a queue that explains a missing job
+        // makes it a failure.
+        const Queue after = askCups(name);
+        const std::optional<Job> job = newestJob(name, last ? last->id : 0, printer.docName());
+        if (!job) {
+            if (const QString reason = refusal(after); !reason.isEmpty())
+                return PrintFailure { where, reason };
+            return std::nullopt;
+        }
+        if ((job->state == IPP_JSTATE_PENDING || job->state == IPP_JSTATE_HELD) && after.stopped)
+            return PrintFailure { where,
+                QStringLiteral("Der Auftrag %1 wartet in der Warteschlange, denn der Drucker ist "
+                               "angehalten%2. Er wird gedruckt, sobald der Drucker wieder "
+                               "freigegeben ist.")
+                    .arg(job->id)
+                    .arg(becauseOf(after)),
+                true };
+        return std::nullopt;
     }
 
 } // namespace
 
 bool askForPrinter(QPrinter& printer, QWidget* parent)
 {
+    // The output file's completer lists folders as the user types; its icons by name only, so
+    // that typing /proc/ does not hang the window (see NameOnlyIcons). Declared before the
+    // dialog, whose file model uses it to its end.
+    NameOnlyIcons icons;
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("printDialog"));
     // One page: there is no range or selection to choose.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    for (const QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+        if (!field->completer())
+            continue;
+        if (auto* files = qobject_cast<QFileSystemModel*>(field->completer()->model()))
+            files->setIconProvider(&icons);
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -85,33 +308,30 @@ QTransform figureOnPage(const QRectF& figure, const QRectF& area)
     return transform;
 }
 
+std::optional<PrintFailure> paintOnPrinter(QPrinter& printer, const QPolygonF& figure)
+{
+    const QString where = nameOf(printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return PrintFailure { where, QStringLiteral("Der Drucker nimmt keinen Auftrag an.") };
+    // The painter starts at the printable area's corner, in the printer's dots.
+    drawFigure(
+        painter, figure, printer.resolution(), printer.pageRect(QPrinter::DevicePixel).size());
+    if (!painter.end())
+        return PrintFailure { where, QStringLiteral("Der Auftrag ließ sich nicht abschließen.") };
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        return PrintFailure { where, QStringLiteral("Der Drucker meldet einen Fehler.") };
+    return std::nullopt;
+}
+
 std::optional<PrintFailure> printPress(QPrinter& printer, const PressPicture& press)
 {
     if (press.isEmpty())
         return PrintFailure { nameOf(printer), QStringLiteral("Es ist noch nichts gezeichnet.") };
     const QPolygonF figure = figurePoints(press);
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return PrintFailure { nameOf(printer), whyNotStarted(printer) };
-    // The painter starts at the printable area's corner, in the printer's dots. The pen's own
-    // width stays inside the area: the path runs half a line within its edges.
-    const double line = lineMillimetres / 25.4 * printer.resolution();
-    const QRectF printable = printer.pageRect(QPrinter::DevicePixel);
-    const QRectF area = QRectF(QPointF(0, 0), printable.size())
-                            .adjusted(line / 2, line / 2, -line / 2, -line / 2);
-    // Mapped here rather than by the painter, so that the pen keeps its width in millimetres.
-    const QPolygonF onPage = figureOnPage(figure.boundingRect(), area).map(figure);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(penColor), line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    if (onPage.size() == 1)
-        painter.drawPoint(onPage.first());
-    else
-        painter.drawPolyline(onPage);
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return PrintFailure { nameOf(printer), QStringLiteral("Der Auftrag wurde abgewiesen.") };
-    return std::nullopt;
+    if (toFile(printer))
+        return printIntoFile(printer, figure);
+    return printOnQueue(printer, figure);
 }
 
 } // namespace frostelle

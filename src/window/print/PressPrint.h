@@ -28,11 +28,24 @@ struct PrintFailure {
     // „/tmp/a.pdf“"; empty when there was none.
     QString where;
     QString reason;
+    // The job is in the printer's queue but held there (a stopped printer): it comes out once
+    // the printer is let go, so it is news rather than a failure.
+    bool waiting = false;
 };
 
 // Prints the press's figure on one page: the pen's path through the same points as the saved
 // SVG, in black lines of 0.2 mm, filling the printable area centred, without the form's colour
 // and without the drawing area's top line (the window's frame, not the figure).
+//
+// Into a file (Qt's "print to file"), the page goes through a temporary file beside the target
+// that takes its place only once complete, as a saved picture does: a failure leaves an existing
+// file as it was and no new one. On a printer, CUPS is asked before and after: a printer that is
+// gone or takes no jobs is named with its reason, and a job held by a stopped printer is told of
+// (Qt's own print engine hands the job to CUPS without looking at the answer).
 std::optional<PrintFailure> printPress(QPrinter& printer, const PressPicture& press);
+
+// The figure drawn through the printer's own print engine, its failures told at every step: one
+// that will not start, one that will not finish, or a printer that reports an error after.
+std::optional<PrintFailure> paintOnPrinter(QPrinter& printer, const QPolygonF& figure);
 
 } // namespace frostelle

@@ -160,6 +160,13 @@ void SpinEditTest::arrowButtonsSitAtTheRightEndAndTakeNoFocus()
 
 void SpinEditTest::arrowButtonsRepeatAfterHold()
 {
+    // The values the buttons are given, exactly: a timing alone lets a delay of 500 ms through
+    // on a fast machine as often as not.
+    for (const QToolButton* button : { spin_->upButton(), spin_->downButton() }) {
+        QVERIFY(button->autoRepeat());
+        QCOMPARE(button->autoRepeatDelay(), 400);
+        QCOMPARE(button->autoRepeatInterval(), 100);
+    }
     // Four holds, each until five repeats have come, on the real clock. A timer never fires
     // early by more than Qt's coarse 5 %, but a loaded machine may deliver it late, so every
     // time has a firm lower bound and the medians an upper one.
