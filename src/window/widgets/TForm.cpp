@@ -1,6 +1,7 @@
 #include "TForm.h"
 
 #include "ButtonFace.h"
+#include "WaylandDecoration.h"
 #include "X11Window.h"
 
 #include <QApplication>
@@ -26,6 +27,16 @@ namespace {
         const auto scaled = [ratio](int edge) { return qRound(edge * ratio); };
         return QRect(QPoint(scaled(logical.left()), scaled(logical.top())),
             QPoint(scaled(logical.right() + 1) - 1, scaled(logical.bottom() + 1) - 1));
+    }
+
+    // The sides of a frame of which only the widths together and the heights together are
+    // known: a title bar above, edges as thin as the sides elsewhere. Only the sums make the
+    // outer size; the place of the frame on Wayland is the compositor's.
+    QMargins frameSides(const QSize& thickness)
+    {
+        const int side = thickness.width() / 2;
+        const int bottom = std::min(side, thickness.height());
+        return QMargins(side, thickness.height() - bottom, thickness.width() - side, bottom);
     }
 
 } // namespace
@@ -101,6 +112,14 @@ void TForm::setVisible(bool visible)
         const WId id = winId();
         if (QWindow* window = windowHandle())
             window->setFramePosition(outer_.topLeft());
+        // A Wayland compositor that draws the frame itself tells its size only when asked; the
+        // client area is the outer size less the frame before the window is first shown, so
+        // that the compositor places the frame that fits.
+        if (QGuiApplication::platformName() == u"wayland") {
+            if (const std::optional<QSize> frame = wayland::serverDecoration())
+                compositorFrame_ = frameSides(*frame);
+            adoptFrame();
+        }
         if (x11::available()) {
             x11::setBackground(id, Color());
             // Under a window manager the X window takes a new size only after Qt has taken it
@@ -169,8 +188,11 @@ QMargins TForm::frameMargins() const
         return x11::frameExtents(winId()).value_or(QMargins());
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
-    return QMargins(toDevice(inner.left() - outer.left()), toDevice(inner.top() - outer.top()),
-        toDevice(outer.right() - inner.right()), toDevice(outer.bottom() - inner.bottom()));
+    const QMargins drawnByQt(toDevice(inner.left() - outer.left()),
+        toDevice(inner.top() - outer.top()), toDevice(outer.right() - inner.right()),
+        toDevice(outer.bottom() - inner.bottom()));
+    // Qt knows the frame it draws itself, and reports none where the compositor draws it.
+    return drawnByQt.isNull() ? compositorFrame_ : drawnByQt;
 }
 
 void TForm::adoptFrame()

@@ -96,6 +96,7 @@ private:
     bool framed_ = false; // the client area has been made the outer size less the frame
     QRect outer_; // where the outer frame goes, in the form's coordinates
     QMargins frame_; // the window manager's frame, in device pixels
+    QMargins compositorFrame_; // the frame a Wayland compositor draws, in device pixels
     QSize device_; // the form's size in device pixels
     std::unique_ptr<x11::WindowWatcher> windowWatcher_;
 };
