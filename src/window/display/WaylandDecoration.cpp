@@ -28,11 +28,12 @@ namespace {
         static_cast<Globals*>(data)->outputScale = factor;
     }
 
-    void onOutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
-        std::int32_t, std::int32_t, const char*, const char*, std::int32_t)
+    void onOutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+        std::int32_t, const char*, const char*, std::int32_t)
     {
     }
-    void onOutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) { }
+    void onOutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {
+    }
     void onOutputDone(void*, wl_output*) { }
     const wl_output_listener outputListener
         = { onOutputGeometry, onOutputMode, onOutputDone, onOutputScale, nullptr, nullptr };
@@ -47,8 +48,8 @@ namespace {
         } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && version >= 4
             && !globals->shell) {
             // configure_bounds came with version 4.
-            globals->shell
-                = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 4));
+            globals->shell = static_cast<xdg_wm_base*>(
+                wl_registry_bind(registry, name, &xdg_wm_base_interface, 4));
         } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0
             && !globals->decorations) {
             globals->decorations = static_cast<zxdg_decoration_manager_v1*>(
@@ -56,8 +57,8 @@ namespace {
         } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2
             && !globals->output) {
             // One output's scale: the compositor's pixels in the buffer's.
-            globals->output
-                = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+            globals->output = static_cast<wl_output*>(
+                wl_registry_bind(registry, name, &wl_output_interface, 2));
             wl_output_add_listener(globals->output, &outputListener, globals);
         }
     }
@@ -65,7 +66,10 @@ namespace {
     void onGlobalRemove(void*, wl_registry*, std::uint32_t) { }
     const wl_registry_listener registryListener = { onGlobal, onGlobalRemove };
 
-    void onPing(void*, xdg_wm_base* shell, std::uint32_t serial) { xdg_wm_base_pong(shell, serial); }
+    void onPing(void*, xdg_wm_base* shell, std::uint32_t serial)
+    {
+        xdg_wm_base_pong(shell, serial);
+    }
     const xdg_wm_base_listener shellListener = { onPing };
 
     // What the compositor told one window before its first frame.
@@ -109,8 +113,8 @@ namespace {
         xdg_toplevel_add_listener(toplevel, &toplevelListener, &told);
         zxdg_toplevel_decoration_v1* decoration = nullptr;
         if (framed) {
-            decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(
-                globals.decorations, toplevel);
+            decoration
+                = zxdg_decoration_manager_v1_get_toplevel_decoration(globals.decorations, toplevel);
             zxdg_toplevel_decoration_v1_add_listener(decoration, &decorationListener, &told);
             zxdg_toplevel_decoration_v1_set_mode(
                 decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);

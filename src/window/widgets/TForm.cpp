@@ -1,6 +1,7 @@
 #include "TForm.h"
 
 #include "ButtonFace.h"
+#include "FramePlacement.h"
 #include "WaylandDecoration.h"
 #include "X11Window.h"
 
@@ -220,9 +221,9 @@ void TForm::adoptFrame()
         const QRect screenArea
             = screen() ? deviceRect(screen()->availableGeometry(), ratio) : QRect();
         const auto [left, width] = clientSpan(outer_.left(), client.width(), frame_.left(),
-            frame_.right(), screenArea.left(), screenArea.right() + 1);
+            frame_.right(), screenArea.left(), screenArea.right() + 1, ratio);
         const auto [top, height] = clientSpan(outer_.top(), client.height(), frame_.top(),
-            frame_.bottom(), screenArea.top(), screenArea.bottom() + 1);
+            frame_.bottom(), screenArea.top(), screenArea.bottom() + 1, ratio);
         place = QPoint(left, top);
         client = QSize(width, height);
     }
@@ -234,27 +235,6 @@ void TForm::adoptFrame()
         window->setPosition(place);
     else
         window->setFramePosition(outer_.topLeft());
-}
-
-std::pair<int, int> TForm::clientSpan(int outerEdge, int longest, int frameBefore, int frameAfter,
-    int screenStart, int screenEnd) const
-{
-    // The client goes in whole pixels of the form's coordinates, the frame in the screen's: at a
-    // scale factor of 2 a frame one pixel wide cannot start exactly at the outer place's even
-    // corner, and the nearest place may put it a pixel past the screen's edge. The next place the
-    // other way, or else a client one of Qt's pixels shorter, keeps it on the screen.
-    const int nearest = outerEdge + qRound(frameBefore / devicePixelRatioF());
-    if (screenStart >= screenEnd) // no screen to keep to
-        return { nearest, longest };
-    for (const int length : { longest, std::max(1, longest - 1) }) {
-        for (const int edge : { nearest, nearest - 1, nearest + 1 }) {
-            const int start = toDevice(edge) - frameBefore;
-            if (start >= screenStart
-                && start + frameBefore + toDevice(length) + frameAfter <= screenEnd)
-                return { edge, length };
-        }
-    }
-    return { nearest, longest };
 }
 
 QSize TForm::deviceSize() const

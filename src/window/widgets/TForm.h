@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 
 class QScrollBar;
 
@@ -79,9 +78,6 @@ private:
     QList<QWidget*> laidOutChildren() const;
     int childrenExtent() const;
     QRect fittedToScreen(const QRect& outer) const;
-    // Where the client goes along one axis and how long it is, in the form's coordinates.
-    std::pair<int, int> clientSpan(int outerEdge, int longest, int frameBefore, int frameAfter,
-        int screenStart, int screenEnd) const;
     QMargins frameMargins() const;
     QSize deviceSize() const;
     void adoptFrame();
