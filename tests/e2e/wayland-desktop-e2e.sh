@@ -5,7 +5,10 @@
 # window, a depth, Tab and Space typed right after the start, and that depth-12 press saved with
 # Ctrl+S through the file dialog, against frostelle-trace -o.
 #
-#   wayland-desktop-e2e.sh mutter|kwin PROGRAM TRACE [scale FACTOR]
+#   wayland-desktop-e2e.sh mutter|kwin PROGRAM TRACE [scale FACTOR] [borders SIZE]
+#
+# borders sets KWin's decoration border size (Normal, Large ...; KWin's default here draws no
+# side borders).
 #
 # Keys go in through the compositor's own interfaces (wayland-keys.py). What the program hears of
 # the compositor (its focus, the frame it declares) is read from its Wayland log (WAYLAND_DEBUG).
@@ -16,14 +19,16 @@ program=$2
 trace=$3
 shift 3
 scale=1
+borders=
 while [ $# -gt 0 ]; do
     case $1 in
         scale) scale=$2; shift ;;
+        borders) borders=$2; shift ;;
         *) echo "unknown configuration $1"; exit 2 ;;
     esac
     shift
 done
-what="Wayland checks ($compositor, scale $scale)"
+what="Wayland checks ($compositor, scale $scale${borders:+, borders $borders})"
 screen_width=1600
 screen_height=1200
 socket=frostelle
@@ -32,6 +37,10 @@ export QT_SCALE_FACTOR=$scale
 export HOME=$e2e_work/home XDG_CONFIG_HOME=$e2e_work/home/.config XDG_CACHE_HOME=$e2e_work/home/.cache
 mkdir -p "$HOME"
 unset DISPLAY
+if [ -n "$borders" ]; then
+    mkdir -p "$XDG_CONFIG_HOME"
+    printf '[org.kde.kdecoration2]\nBorderSize=%s\nBorderSizeAuto=false\n' "$borders" >"$XDG_CONFIG_HOME/kwinrc"
+fi
 
 skip() { echo "SKIP: $*"; exit 77; }
 
