@@ -127,9 +127,16 @@ start_compositor() {
     fi
 }
 
-# How often a surface of the program has been given the keyboard focus.
-focus_count() { grep -c 'wl_keyboard@[0-9]*\.enter' "$e2e_work/program.log"; }
-focused_more_than() { [ "$(focus_count)" -gt "$1" ]; }
+# The surfaces of the program that have been given the keyboard focus, in order; the first is
+# the main window's.
+focused_surfaces() { grep -o 'wl_keyboard@[0-9]*\.enter([0-9]*, wl_surface@[0-9]*' "$e2e_work/program.log" | sed 's/.*@//'; }
+main_window_focused() { [ -n "$(focused_surfaces | head -n1)" ]; }
+# Another surface than the main window's has the focus now.
+other_surface_focused() {
+    local surfaces
+    surfaces=$(focused_surfaces)
+    [ "$(tail -n1 <<<"$surfaces")" != "$(head -n1 <<<"$surfaces")" ]
+}
 
 # The program's window as KWin has it, from a script KWin runs: "x y width height" of the frame,
 # then of the client.
@@ -153,14 +160,25 @@ EOF
     grep -o 'frostelle-geometry .*' "$e2e_work/compositor.log" | tail -n1 | cut -d' ' -f2-
 }
 
-# The frame's size the program declares to the compositor: the window geometry of its main
-# window's surface, the first it made (on mutter Qt draws the frame itself, and the window
-# geometry includes it).
-declared_frame_size() {
-    local surface
-    surface=$(grep -o 'get_xdg_surface(new id xdg_surface@[0-9]*' "$e2e_work/program.log" | head -n1 | cut -d@ -f2)
-    [ -n "$surface" ] || return 1
-    grep -o "xdg_surface@$surface\.set_window_geometry([^)]*)" "$e2e_work/program.log" | tail -n1 \
+# The frame's size under mutter, where Qt draws it: the size mutter last asked the main window
+# for (a maximised window's, say), else, where mutter left the size to the program, the window
+# geometry the program declares for it (which includes Qt's frame). With "before-dialog", as it
+# was before the program made its next window (the save dialog, after the press): mutter may
+# maximise the window or give it back its size meanwhile.
+declared_frame_size() { # [before-dialog]
+    local log=$e2e_work/program.log surface toplevel lines asked
+    surface=$(grep -o 'get_xdg_surface(new id xdg_surface@[0-9]*' "$log" | head -n1 | cut -d@ -f2)
+    toplevel=$(grep -o 'get_toplevel(new id xdg_toplevel@[0-9]*' "$log" | head -n1 | cut -d@ -f2)
+    [ -n "$surface" ] && [ -n "$toplevel" ] || return 1
+    lines=$(wc -l <"$log")
+    [ "${1:-}" = before-dialog ] && lines=$(grep -n 'get_xdg_surface(' "$log" | sed -n '2s/:.*//p')
+    asked=$(head -n "${lines:-0}" "$log" | grep -o "xdg_toplevel@$toplevel\.configure([0-9]*, [0-9]*" \
+        | tail -n1 | sed 's/.*(//; s/, /x/')
+    if [ -n "$asked" ] && [ "$asked" != 0x0 ]; then
+        echo "$asked"
+        return
+    fi
+    head -n "${lines:-0}" "$log" | grep -o "xdg_surface@$surface\.set_window_geometry([^)]*)" | tail -n1 \
         | sed 's/.*(\(.*\))/\1/' | awk -F', ' '{ print $3 "x" $4 }'
 }
 
@@ -172,7 +190,7 @@ read_frame() {
         [ -n "${fh:-}" ] || return 1
         frame_size=${fw}x$fh
     else
-        frame_size=$(declared_frame_size)
+        frame_size=$(declared_frame_size "$@")
         [ -n "$frame_size" ] || return 1
         fw=${frame_size%x*}
         fh=${frame_size#*x}
@@ -181,14 +199,14 @@ read_frame() {
 
 # The frame stays on the screen: under KWin where KWin puts it, under mutter (which places the
 # window itself, and keeps it on the screen) its size.
-check_frame() { # when
-    read_frame || { fail "$1: the compositor shows no frame of the program"; return 1; }
+check_frame() { # when [before-dialog]
+    read_frame "${@:2}" || { fail "$1: the compositor shows no frame of the program"; return 1; }
     if [ "$compositor" = kwin ]; then
         echo "$1: KWin's frame ${fw}x$fh at ($fx, $fy), client ${cw}x$ch at ($cx, $cy)"
         ((fx >= 0 && fy >= 0 && fx + fw <= screen_width && fy + fh <= screen_height)) \
             || fail "$1: the frame ${fw}x$fh at ($fx, $fy) leaves the ${screen_width}x$screen_height screen"
     else
-        echo "$1: the frame the program declares to mutter: $frame_size"
+        echo "$1: the frame under mutter: $frame_size"
         ((fw <= screen_width && fh <= screen_height)) \
             || fail "$1: the frame $frame_size is larger than the ${screen_width}x$screen_height screen"
     fi
@@ -201,7 +219,7 @@ start_typist
 # The program with its Wayland log, which shows what the compositor tells it.
 WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$program" >"$e2e_work/program.log" 2>&1 &
 program_pid=$!
-poll 30 focused_more_than 0 || { fail "the window did not get the keyboard focus"; e2e_end "$what"; }
+poll 30 main_window_focused || { fail "the window did not get the keyboard focus"; e2e_end "$what"; }
 
 check_frame "at the start"
 # Where the compositor draws the frame, it is the stored outer size as under X11 window managers.
@@ -210,13 +228,20 @@ check_frame "at the start"
 # Typed at once, without a click: the depth replaces the field's selected text, Tab goes to
 # "Zeichnen", Space presses it.
 keys text:12 Tab space
-focused=$(focus_count)
 keys ctrl+s
-if poll 30 focused_more_than "$focused"; then
-    # The save dialog has the focus, its name field the proposed name selected.
-    sleep 0.5
-    keys ctrl+a "text:$e2e_work/saved.png" Return
-    poll 30 test -s "$e2e_work/saved.png" || fail "Ctrl+S wrote no $e2e_work/saved.png"
+if poll 60 other_surface_focused; then
+    # The save dialog has the focus, its name field the proposed name selected, in the private
+    # home (there is no picture folder). A bare name: a path typed opens the name completer's
+    # popup, which takes the keyboard on Wayland and, as it closes, may leave it with no window.
+    # Under the sanitizers, beside other tests, the dialog may still be filling in as the first
+    # keys come and lose them: while it is open and nothing is saved, the name is typed again.
+    for attempt in 1 2 3; do
+        sleep 1
+        keys ctrl+a text:saved.png Return
+        poll 20 test -s "$HOME/saved.png" && break
+        other_surface_focused || break
+    done
+    poll 10 test -s "$HOME/saved.png" || fail "Ctrl+S wrote no $HOME/saved.png"
 else
     fail "Ctrl+S opened no dialog that took the focus"
 fi
@@ -224,16 +249,21 @@ fi
 # The saved drawing area against frostelle-trace for the same window: the client is the saved
 # area and the panel, in device pixels; the outer size is the frame's (mutter may have maximised
 # a window nearly the screen's size meanwhile).
-check_frame "after the press"
-if [ -s "$e2e_work/saved.png" ]; then
-    read -r width height < <(identify -format '%w %h' "$e2e_work/saved.png")
+check_frame "at the press" before-dialog
+if [ -s "$HOME/saved.png" ]; then
+    read -r width height < <(identify -format '%w %h' "$HOME/saved.png")
     panel=$(awk -v s="$scale" 'BEGIN { print int(65 * s + 0.5) }')
     client=$((width + panel))x$height
     echo "saved ${width}x$height: the client $client, the panel $panel"
     "$trace" --depth 12 --client "$client" --outer "$frame_size" --panel "$panel" \
         -o "$e2e_work/expected.png" 2>/dev/null || fail "frostelle-trace failed"
-    difference=$(/usr/bin/compare -metric AE "$e2e_work/saved.png" "$e2e_work/expected.png" null: 2>&1)
+    difference=$(/usr/bin/compare -metric AE "$HOME/saved.png" "$e2e_work/expected.png" null: 2>&1)
     [ "$difference" = 0 ] || fail "the saved depth-12 press differs from frostelle-trace in $difference pixels"
 fi
 
+# The program's Wayland log, kept for a look after a failed run under a name of its own.
+if [ "$failures" -gt 0 ]; then
+    evidence=$(mktemp "${TMPDIR:-/tmp}/frostelle-wayland-log-XXXXXX")
+    cp "$e2e_work/program.log" "$evidence" && echo "the program's Wayland log: $evidence"
+fi
 e2e_end "$what"
