@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real program on a desktop as users have it: bare X or under a reparenting window manager
-# (openbox), at a scale factor of 1, 1.5 or 2 on a 1600x1200 screen (or another). The outer
-# frame's place and size, the first presses against frostelle-trace at the client area's
-# device-pixel size, the keyboard on the button, and the strips a resize uncovers.
+# (openbox, GNOME's mutter or KDE's KWin), at a scale factor of 1, 1.5 or 2 on a 1600x1200 screen
+# (or another). The outer frame's place and size, the first presses against frostelle-trace at the
+# client area's device-pixel size, the keyboard on the button, and the strips a resize uncovers.
 #
-#   desktop-e2e.sh PROGRAM TRACE [openbox] [scale FACTOR] [screen WIDTHxHEIGHT]
+#   desktop-e2e.sh PROGRAM TRACE [openbox|mutter|kwin] [scale FACTOR] [screen WIDTHxHEIGHT]
 set -u
 source "$(dirname "$0")/xsession.sh"
 program=$1
@@ -15,7 +15,7 @@ scale=1
 screen=1600x1200
 while [ $# -gt 0 ]; do
     case $1 in
-        openbox) manager=openbox ;;
+        openbox | mutter | kwin) manager=$1 ;;
         scale) scale=$2; shift ;;
         screen) screen=$2; shift ;;
         *) echo "unknown configuration $1"; exit 2 ;;
@@ -25,12 +25,25 @@ done
 what="desktop checks (${manager:-no window manager}, scale $scale, $screen)"
 export QT_SCALE_FACTOR=$scale
 
+# Each manager as its desktop starts it on X11. mutter and KWin want the session bus, which is
+# started first; KWin composites only where it is asked to (its OpenGL on Xvfb is slow).
+case $manager in
+    openbox) manager_command=(openbox --sm-disable) ;;
+    mutter) manager_command=(mutter --x11 --replace --sm-disable) ;;
+    kwin) manager_command=(env KWIN_COMPOSE=N kwin_x11 --replace) ;;
+    *) manager_command=() ;;
+esac
+
 e2e_requires
-[ -z "$manager" ] || command -v "$manager" >/dev/null \
-    || { echo "SKIP: missing $manager (scripts/install-deps installs it)"; exit 77; }
+case $manager in
+    mutter | kwin) binary=${manager/kwin/kwin_x11} ;;
+    *) binary=$manager ;;
+esac
+[ -z "$binary" ] || command -v "$binary" >/dev/null \
+    || { echo "SKIP: missing $binary (scripts/install-deps installs it)"; exit 77; }
 start_x "$screen"
-[ -z "$manager" ] || start_window_manager "$manager" --sm-disable
 start_bus
+[ -z "$manager" ] || start_window_manager "${manager_command[@]}"
 start_program "$program"
 
 has_size() { [ "$(window_size)" = "$1" ]; }
@@ -53,8 +66,14 @@ else
 fi
 locate_controls
 
-# The first presses: the exact figure for the client area in device pixels, one pixel wide.
-for depth in 0 1 4; do
+# Typed at once, before any click: the new window has the keyboard focus (given by the manager,
+# or taken by the window without one), the field its text selected; Tab goes to "Zeichnen".
+xdotool key --delay 20 5 Tab space
+expect_drawing 5 "5, Tab and Space typed right after the start"
+
+# The first presses: the exact figure for the client area in device pixels, one pixel wide; then
+# the deepest.
+for depth in 0 1 4 12; do
     type_depth_and_press "$depth"
     expect_drawing "$depth" "depth $depth typed"
 done
@@ -75,12 +94,24 @@ capture "$e2e_work/before.png"
 colour=$(/usr/bin/convert "$e2e_work/before.png" -crop "1x1+$((w - 2))+$((h - 2))" -depth 8 txt:- \
     | grep -o '#[0-9A-F]\{6\}' | head -n1)
 resize_window $((w - 120)) $((h - 120))
+# A manager may keep a window maximised along an axis (mutter maximises one nearly the screen's
+# size, KWin one as tall as the screen vertically): only what did shrink is uncovered.
+read -r shrunk_width shrunk_height < <(window_size | tr x ' ')
+strips=()
+((shrunk_width < w)) && strips+=("$((w - shrunk_width))x$h+$shrunk_width+0")
+((shrunk_height < h)) && strips+=("${w}x$((h - shrunk_height))+0+$shrunk_height")
+case $manager in
+    mutter | kwin)
+        [ ${#strips[@]} -gt 0 ] || echo "NOTE: $manager keeps the window at ${w}x$h (maximised): a resize uncovers nothing"
+        ;;
+    *) has_size "$((w - 120))x$((h - 120))" || fail "the window did not shrink to $((w - 120))x$((h - 120)) but $(window_size)" ;;
+esac
 kill -STOP "$program_pid"
 xdotool windowsize "$window" "$w" "$h"
 poll 10 has_size "${w}x$h" || fail "the window did not grow back to ${w}x$h but $(window_size)"
 capture "$e2e_work/uncovered.png"
 kill -CONT "$program_pid"
-for strip in "120x$h+$((w - 120))+0" "${w}x120+0+$((h - 120))"; do
+for strip in "${strips[@]}"; do
     colours=$(/usr/bin/convert "$e2e_work/uncovered.png" -crop "$strip" +repage -depth 8 -format %c \
         histogram:info:- | grep -o '#[0-9A-F]\{6\}' | sort -u)
     [ "$colours" = "$colour" ] \

@@ -1,6 +1,8 @@
 #include "TForm.h"
 
 #include "ButtonFace.h"
+#include "FramePlacement.h"
+#include "WaylandDecoration.h"
 #include "X11Window.h"
 
 #include <QApplication>
@@ -26,6 +28,16 @@ namespace {
         const auto scaled = [ratio](int edge) { return qRound(edge * ratio); };
         return QRect(QPoint(scaled(logical.left()), scaled(logical.top())),
             QPoint(scaled(logical.right() + 1) - 1, scaled(logical.bottom() + 1) - 1));
+    }
+
+    // The sides of a frame of which only the widths together and the heights together are
+    // known: a title bar above, edges as thin as the sides elsewhere. Only the sums make the
+    // outer size; the place of the frame on Wayland is the compositor's.
+    QMargins frameSides(const QSize& thickness)
+    {
+        const int side = thickness.width() / 2;
+        const int bottom = std::min(side, thickness.height());
+        return QMargins(side, thickness.height() - bottom, thickness.width() - side, bottom);
     }
 
 } // namespace
@@ -101,6 +113,14 @@ void TForm::setVisible(bool visible)
         const WId id = winId();
         if (QWindow* window = windowHandle())
             window->setFramePosition(outer_.topLeft());
+        // A Wayland compositor that draws the frame itself tells its size only when asked; the
+        // client area is the outer size less the frame before the window is first shown, so
+        // that the compositor places the frame that fits.
+        if (QGuiApplication::platformName() == u"wayland") {
+            if (const std::optional<QSize> frame = wayland::serverDecoration())
+                compositorFrame_ = frameSides(*frame);
+            adoptFrame();
+        }
         if (x11::available()) {
             x11::setBackground(id, Color());
             // Under a window manager the X window takes a new size only after Qt has taken it
@@ -169,8 +189,11 @@ QMargins TForm::frameMargins() const
         return x11::frameExtents(winId()).value_or(QMargins());
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
-    return QMargins(toDevice(inner.left() - outer.left()), toDevice(inner.top() - outer.top()),
-        toDevice(outer.right() - inner.right()), toDevice(outer.bottom() - inner.bottom()));
+    const QMargins drawnByQt(toDevice(inner.left() - outer.left()),
+        toDevice(inner.top() - outer.top()), toDevice(outer.right() - inner.right()),
+        toDevice(outer.bottom() - inner.bottom()));
+    // Qt knows the frame it draws itself, and reports none where the compositor draws it.
+    return drawnByQt.isNull() ? compositorFrame_ : drawnByQt;
 }
 
 void TForm::adoptFrame()
@@ -198,9 +221,9 @@ void TForm::adoptFrame()
         const QRect screenArea
             = screen() ? deviceRect(screen()->availableGeometry(), ratio) : QRect();
         const auto [left, width] = clientSpan(outer_.left(), client.width(), frame_.left(),
-            frame_.right(), screenArea.left(), screenArea.right() + 1);
+            frame_.right(), screenArea.left(), screenArea.right() + 1, ratio);
         const auto [top, height] = clientSpan(outer_.top(), client.height(), frame_.top(),
-            frame_.bottom(), screenArea.top(), screenArea.bottom() + 1);
+            frame_.bottom(), screenArea.top(), screenArea.bottom() + 1, ratio);
         place = QPoint(left, top);
         client = QSize(width, height);
     }
@@ -212,27 +235,6 @@ void TForm::adoptFrame()
         window->setPosition(place);
     else
         window->setFramePosition(outer_.topLeft());
-}
-
-std::pair<int, int> TForm::clientSpan(int outerEdge, int longest, int frameBefore, int frameAfter,
-    int screenStart, int screenEnd) const
-{
-    // The client goes in whole pixels of the form's coordinates, the frame in the screen's: at a
-    // scale factor of 2 a frame one pixel wide cannot start exactly at the outer place's even
-    // corner, and the nearest place may put it a pixel past the screen's edge. The next place the
-    // other way, or else a client one of Qt's pixels shorter, keeps it on the screen.
-    const int nearest = outerEdge + qRound(frameBefore / devicePixelRatioF());
-    if (screenStart >= screenEnd) // no screen to keep to
-        return { nearest, longest };
-    for (const int length : { longest, std::max(1, longest - 1) }) {
-        for (const int edge : { nearest, nearest - 1, nearest + 1 }) {
-            const int start = toDevice(edge) - frameBefore;
-            if (start >= screenStart
-                && start + frameBefore + toDevice(length) + frameAfter <= screenEnd)
-                return { edge, length };
-        }
-    }
-    return { nearest, longest };
 }
 
 QSize TForm::deviceSize() const

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 
 class QScrollBar;
 
@@ -79,9 +78,6 @@ private:
     QList<QWidget*> laidOutChildren() const;
     int childrenExtent() const;
     QRect fittedToScreen(const QRect& outer) const;
-    // Where the client goes along one axis and how long it is, in the form's coordinates.
-    std::pair<int, int> clientSpan(int outerEdge, int longest, int frameBefore, int frameAfter,
-        int screenStart, int screenEnd) const;
     QMargins frameMargins() const;
     QSize deviceSize() const;
     void adoptFrame();
@@ -96,6 +92,7 @@ private:
     bool framed_ = false; // the client area has been made the outer size less the frame
     QRect outer_; // where the outer frame goes, in the form's coordinates
     QMargins frame_; // the window manager's frame, in device pixels
+    QMargins compositorFrame_; // the frame a Wayland compositor draws, in device pixels
     QSize device_; // the form's size in device pixels
     std::unique_ptr<x11::WindowWatcher> windowWatcher_;
 };
