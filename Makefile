@@ -7,6 +7,9 @@ JOBS   ?= $(shell nproc)
 # The package sets scripts/install-deps installs, and whether the tests are configured and built.
 SETS    ?= run test
 TESTING ?= ON
+# The builds make test runs, in this order, each to the end whatever the others gave. A build is
+# a configure, build and test preset of the same name in CMakePresets.json.
+TEST_PRESETS := default asan tsan fuzz
 
 .PHONY: all deps configure build run check test format format-check fuzz bench package clean
 
@@ -33,17 +36,13 @@ run: build
 check: build
 	@ctest --preset $(PRESET) -j $(JOBS) -L '^(unit|window)$$'
 
-# Every test in the optimised build, then the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak checking, then the drawing's threads under
-# ThreadSanitizer (the window's tests left out: Qt's own threads meet in ways it cannot see
-# ordered), then the fuzz targets in a clang build. An unformatted source stops it first.
-test: format-check build
-	@ctest --preset $(PRESET) -j $(JOBS)
-	@$(MAKE) --no-print-directory PRESET=asan build
-	@ctest --preset asan -j $(JOBS)
-	@$(MAKE) --no-print-directory PRESET=tsan build
-	@ctest --preset tsan -j $(JOBS)
-	@$(MAKE) --no-print-directory fuzz
+# The format check, then every test in the optimised build, the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer with leak checking, the drawing's threads
+# under ThreadSanitizer (the window's tests left out: Qt's own threads meet in ways it cannot
+# see ordered), and the fuzz targets in a clang build. Each runs whatever the others gave; a
+# summary at the end names what failed.
+test: deps
+	@MAKE='$(MAKE)' scripts/test-builds -j $(JOBS) --format-check $(TEST_PRESETS)
 
 # clang-format 19 over our C++ sources; format-check lists those it would change.
 format: deps
