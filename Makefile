@@ -31,10 +31,12 @@ build: configure
 run: build
 	@scripts/run-frostelle $(BUILD)
 
-# The edit-and-test loop: the unit and window tests of the optimised build, in about a minute on
-# two cores.
+# The edit-and-test loop: the unit and window tests of the optimised build, the manual pages
+# against --help (label docs) and the format check, in about a minute on two cores. Both parts
+# run; either failing fails it.
 check: build
-	@ctest --preset $(PRESET) -j $(JOBS) -L '^(unit|window)$$'
+	@status=0; ctest --preset $(PRESET) -j $(JOBS) -L '^(unit|window|docs)$$' || status=1; \
+	bash scripts/format-sources --check . || status=1; exit $$status
 
 # The format check, then every test in the optimised build, the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer with leak checking, the drawing's threads
