@@ -10,6 +10,10 @@ TESTING ?= ON
 # The builds make test runs, in this order, each to the end whatever the others gave. A build is
 # a configure, build and test preset of the same name in CMakePresets.json.
 TEST_PRESETS := default asan tsan fuzz
+# Qt's uic and rcc warn at every run when the locale is not UTF-8, as on a fresh machine or in a
+# container, where there is no locale at all; the build gives them C.UTF-8 then. The tests run
+# in the caller's locale.
+BUILD_ENV := $(if $(filter UTF-8,$(shell locale charmap 2>/dev/null)),,LC_ALL=C.UTF-8)
 
 .PHONY: all deps configure build run check test format format-check fuzz bench package clean
 
@@ -23,10 +27,10 @@ deps:
 	@scripts/install-deps $(SETS)
 
 configure: deps
-	@cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING)
+	@$(BUILD_ENV) cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING)
 
 build: configure
-	@cmake --build --preset $(PRESET) -j $(JOBS)
+	@$(BUILD_ENV) cmake --build --preset $(PRESET) -j $(JOBS)
 
 run: build
 	@scripts/run-frostelle $(BUILD)
