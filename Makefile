@@ -7,6 +7,13 @@ JOBS   ?= $(shell nproc)
 # The package sets scripts/install-deps installs, and whether the tests are configured and built.
 SETS    ?= run test
 TESTING ?= ON
+# The builds make test runs, in this order, each to the end whatever the others gave. A build is
+# a configure, build and test preset of the same name in CMakePresets.json.
+TEST_PRESETS := default asan tsan fuzz
+# Qt's uic and rcc warn at every run when the locale is not UTF-8, as on a fresh machine or in a
+# container, where there is no locale at all; the build gives them C.UTF-8 then. The tests run
+# in the caller's locale.
+BUILD_ENV := $(if $(filter UTF-8,$(shell locale charmap 2>/dev/null)),,LC_ALL=C.UTF-8)
 
 .PHONY: all deps configure build run check test format format-check fuzz bench package clean
 
@@ -20,30 +27,28 @@ deps:
 	@scripts/install-deps $(SETS)
 
 configure: deps
-	@cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING)
+	@$(BUILD_ENV) cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING)
 
 build: configure
-	@cmake --build --preset $(PRESET) -j $(JOBS)
+	@$(BUILD_ENV) cmake --build --preset $(PRESET) -j $(JOBS)
 
 run: build
 	@scripts/run-frostelle $(BUILD)
 
-# The edit-and-test loop: the unit and window tests of the optimised build, in about a minute on
-# two cores.
+# The edit-and-test loop: the unit and window tests of the optimised build, the manual pages
+# against --help (label docs) and the format check, in about a minute on two cores. Both parts
+# run; either failing fails it.
 check: build
-	@ctest --preset $(PRESET) -j $(JOBS) -L '^(unit|window)$$'
+	@status=0; ctest --preset $(PRESET) -j $(JOBS) -L '^(unit|window|docs)$$' || status=1; \
+	bash scripts/format-sources --check . || status=1; exit $$status
 
-# Every test in the optimised build, then the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak checking, then the drawing's threads under
-# ThreadSanitizer (the window's tests left out: Qt's own threads meet in ways it cannot see
-# ordered), then the fuzz targets in a clang build. An unformatted source stops it first.
-test: format-check build
-	@ctest --preset $(PRESET) -j $(JOBS)
-	@$(MAKE) --no-print-directory PRESET=asan build
-	@ctest --preset asan -j $(JOBS)
-	@$(MAKE) --no-print-directory PRESET=tsan build
-	@ctest --preset tsan -j $(JOBS)
-	@$(MAKE) --no-print-directory fuzz
+# The format check, then every test in the optimised build, the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer with leak checking, the drawing's threads
+# under ThreadSanitizer (the window's tests left out: Qt's own threads meet in ways it cannot
+# see ordered), and the fuzz targets in a clang build. Each runs whatever the others gave; a
+# summary at the end names what failed.
+test: deps
+	@MAKE='$(MAKE)' scripts/test-builds -j $(JOBS) --format-check $(TEST_PRESETS)
 
 # clang-format 19 over our C++ sources; format-check lists those it would change.
 format: deps

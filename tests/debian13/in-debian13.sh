@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The two commands as a new user of Debian 13 meets them, on a machine of another release: a
-# minimal Debian 13 ("trixie") made with debootstrap, where the project's own
-# scripts/install-deps installs what building and testing need, the default preset is built and
-# its unit, window and package tests run, and the package built there is installed with apt-get,
-# run and removed again.
+# The two commands as a new user of the other supported release meets them: on a Debian 13
+# machine a minimal Debian 12 ("bookworm"), elsewhere a minimal Debian 13 ("trixie"), made with
+# debootstrap, where the project's own scripts/install-deps installs what building and testing
+# need, the default preset is built and its unit, window and package tests run, and the package
+# built there is installed with apt-get, run and removed again.
 # The root with its packages is made once and kept in the cache folder, and made again when the
 # setup script changes; each run works on an overlay of it, so that the kept root stays as it
 # was. Everything is mounted in a mount namespace of the test's own, which takes the mounts with
@@ -12,7 +12,12 @@ set -u
 source_dir=$1
 cache=$2
 jobs=${3:-$(nproc)}
-release=trixie
+# The release this machine runs is tested by the whole suite; the root is the other one.
+if [ "$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")" = trixie ]; then
+    release=bookworm name="Debian 12"
+else
+    release=trixie name="Debian 13"
+fi
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -27,7 +32,7 @@ if [ -z "${FROSTELLE_OWN_MOUNTS:-}" ] && unshare --mount --propagation private t
 fi
 command -v debootstrap >/dev/null || fail "debootstrap is not installed (scripts/install-deps installs it)"
 
-# Debian 13 from the archive that this machine's apt uses for its own release.
+# That release from the archive that this machine's apt uses for its own release.
 mirror=$(apt-get indextargets --no-release-info --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null \
     | grep -m1 '/debian/$')
 mirror=${mirror%/}
@@ -42,10 +47,11 @@ base=$cache/$release
 setup_hash=$(sha256sum "$source_dir/scripts/install-deps" | cut -d' ' -f1)
 started=$SECONDS
 
+# No locale, as a fresh machine starts: what needs one must set it itself.
 in_root() { # root, command...
     local root=$1
     shift
-    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
         TERM=dumb DEBIAN_FRONTEND=noninteractive "$@"
 }
 mount_system() { # root
@@ -68,7 +74,7 @@ unmount_under "$cache"
 # The kept root: a fresh minbase with what the README asks of a new user's machine (make, sudo),
 # then the project's own set-up, run as that user runs it.
 if [ "$(cat "$base/.setup" 2>/dev/null)" != "$setup_hash" ]; then
-    echo "making a minimal Debian 13 in $base from $mirror (kept for later runs)"
+    echo "making a minimal $name in $base from $mirror (kept for later runs)"
     rm -rf --one-file-system "$base" "$base.new"
     if ! debootstrap --variant=minbase --include=make,sudo "$release" "$base.new" "$mirror" \
         >"$cache/debootstrap.log" 2>&1; then
@@ -86,7 +92,7 @@ if [ "$(cat "$base/.setup" 2>/dev/null)" != "$setup_hash" ]; then
     if [ "$status" -ne 0 ]; then
         tail -n 20 "$cache/install-deps.log"
         rm -rf --one-file-system "$base.new"
-        fail "scripts/install-deps failed in Debian 13 (status $status, log: $cache/install-deps.log)"
+        fail "scripts/install-deps failed in $name (status $status, log: $cache/install-deps.log)"
     fi
     in_root "$base.new" apt-get clean
     rm -rf "$base.new/src"
@@ -122,7 +128,7 @@ step() { # what, command in the project's folder
     status=$?
     if [ "$status" -ne 0 ]; then
         tail -n 60 "$work/step.log"
-        fail "$what failed in Debian 13 (status $status)"
+        fail "$what failed in $name (status $status)"
     fi
     echo "   done in $((SECONDS - begun)) s"
 }
@@ -171,4 +177,4 @@ while read -r path; do
     [ -n "$path" ] && [ -e "$root$path" ] && fail "the removal left $path"
 done <<<"$files"
 
-echo "Debian 13: set-up, build, tests and the package passed in $((SECONDS - started)) s"
+echo "$name: set-up, build, tests and the package passed in $((SECONDS - started)) s"

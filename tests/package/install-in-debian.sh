@@ -118,8 +118,9 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The same view of the archive as this machine's apt (valid-until, proxies).
 apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ' >"$root/etc/apt/apt.conf.d/90host" || true
 
+# No locale, as a fresh machine starts: what needs one must set it itself.
 in_root() {
-    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
         DEBIAN_FRONTEND=noninteractive "$@"
 }
 
@@ -176,7 +177,7 @@ share_sockets_with_root "$root" || { fail "the session's sockets could not be sh
 export FROSTELLE_ROOT=$root
 cat >"$work/frostelle" <<'SCRIPT'
 #!/bin/sh
-exec chroot "$FROSTELLE_ROOT" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
+exec chroot "$FROSTELLE_ROOT" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root \
     DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
     DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON="${QT_LINUX_ACCESSIBILITY_ALWAYS_ON:-}" /usr/bin/frostelle "$@"
@@ -185,7 +186,7 @@ cat >"$work/frostelle-trace" <<'SCRIPT'
 #!/usr/bin/env bash
 arguments=()
 for argument in "$@"; do arguments+=("${argument#"$FROSTELLE_ROOT"}"); done
-exec chroot "$FROSTELLE_ROOT" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
+exec chroot "$FROSTELLE_ROOT" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root \
     XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" /usr/bin/frostelle-trace "${arguments[@]}"
 SCRIPT
 chmod +x "$work/frostelle" "$work/frostelle-trace"

@@ -7,6 +7,12 @@ tree=$1
 shift
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# A page as text, in the encoding named. man and col -b both read the locale: in the POSIX
+# locale, which a fresh machine or a container starts in, col turns every character beyond ASCII
+# into escape text. The programs' --help runs in the caller's locale, as a user's does.
+render() { # page, encoding
+    LC_ALL=C.UTF-8 MANWIDTH=200 man -E "$2" -l "$1" 2>/dev/null | LC_ALL=C.UTF-8 col -b
+}
 
 for program in "$@"; do
     name=$(basename "$program")
@@ -16,7 +22,7 @@ for program in "$@"; do
     # As lintian renders them: every groff warning shows.
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$name(1) renders with warnings: $warnings"
-    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E ascii -l "$page" 2>/dev/null | col -b)
+    text=$(render "$page" ascii)
     [ -n "$text" ] || { fail "$name(1) renders empty"; continue; }
 
     # --help needs no display: none is offered.
@@ -37,7 +43,7 @@ for program in "$@"; do
     # Besides options, --help names the window's menu entries (in quotes) and its keys; the page
     # names them too, the entries in quotes of its own. Both are read with their words joined by
     # single spaces, so that a line break or a justified line does not hide a name.
-    words=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null | col -b | tr -s '[:space:]' ' ')
+    words=$(render "$page" UTF-8 | tr -s '[:space:]' ' ')
     helpWords=$(tr -s '[:space:]' ' ' <<<"$help")
     mapfile -t names < <(grep -oE '"[^"]+"' <<<"$helpWords" | sed 's/^"\(.*\)"$/“\1”/' | sort -u)
     mapfile -t keys < <(grep -oE '((Ctrl|Shift|Alt|Meta)\+)+[A-Za-z0-9]+|[A-Z][a-z]+ key' <<<"$helpWords" | sort -u)
