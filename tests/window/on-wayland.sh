@@ -54,5 +54,10 @@ done
 # tests are leak-checked on the offscreen platform, which runs all of our code they run here.
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 
+# Qt takes a window whose frame the compositor has not answered within 100 ms for hidden. On a
+# loaded machine this Weston is often that slow (dozens of times a run), and Qt 6.4 then drops
+# the update request the window has pending when the answer comes: a test waiting for one waits
+# in vain, and what it does next meets a window Qt thinks unexposed. Here no window is ever
+# hidden, so the rule is switched off (0).
 # Only Wayland: no X display for the test to fall back to.
-env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" "$@"
+env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" QT_WAYLAND_FRAME_CALLBACK_TIMEOUT=0 "$@"
