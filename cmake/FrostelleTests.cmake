@@ -46,3 +46,42 @@ function(_frostelle_scale_timeouts_now)
         endif()
     endforeach()
 endfunction()
+
+# A long test in steps that ctest runs one after the other and reports one by one, so that none
+# is silent for long: COMMAND is run with each step's name as its last argument.
+#     frostelle_test_steps(prefix COMMAND command... STEPS step... [CLEANUP step]
+#         TIMEOUT seconds [FIRST_TIMEOUT seconds] LABELS label...)
+# The tests are prefix_step. Each step needs the one before it (a fixture), so a failed step
+# leaves those after it unrun; the first step may take FIRST_TIMEOUT (it may make what the later
+# ones reuse), and the CLEANUP step runs after all the others, whatever became of them. All of
+# them run alone (RUN_SERIAL) and skip with status 77.
+function(frostelle_test_steps prefix)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;FIRST_TIMEOUT;CLEANUP" "COMMAND;STEPS;LABELS")
+    if(NOT arg_TIMEOUT OR NOT arg_STEPS OR NOT arg_COMMAND)
+        message(FATAL_ERROR "frostelle_test_steps(${prefix}): COMMAND, STEPS and a TIMEOUT are needed")
+    endif()
+    set(previous "")
+    set(fixtures "")
+    foreach(step IN LISTS arg_STEPS)
+        set(name ${prefix}_${step})
+        string(REPLACE "-" "_" name ${name})
+        add_test(NAME ${name} COMMAND ${arg_COMMAND} ${step})
+        set(timeout ${arg_TIMEOUT})
+        if(NOT previous AND arg_FIRST_TIMEOUT)
+            set(timeout ${arg_FIRST_TIMEOUT})
+        endif()
+        set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT ${timeout}
+            RUN_SERIAL TRUE SKIP_RETURN_CODE 77 FIXTURES_SETUP ${name})
+        if(previous)
+            set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${previous})
+        endif()
+        set(previous ${name})
+        list(APPEND fixtures ${name})
+    endforeach()
+    if(arg_CLEANUP)
+        set(name ${prefix}_${arg_CLEANUP})
+        add_test(NAME ${name} COMMAND ${arg_COMMAND} ${arg_CLEANUP})
+        set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT ${arg_TIMEOUT}
+            RUN_SERIAL TRUE SKIP_RETURN_CODE 77 FIXTURES_CLEANUP "${fixtures}")
+    endif()
+endfunction()

@@ -14,6 +14,11 @@ set(without "")
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
     string(JSON name GET "${listing}" tests ${i} name)
+    # What GoogleTest's discovery puts in place of a program this build leaves out (the tsan
+    # build builds only some) is no test.
+    if(name MATCHES "_NOT_BUILT$")
+        continue()
+    endif()
     set(timeout "")
     string(JSON properties ERROR_VARIABLE none LENGTH "${listing}" tests ${i} properties)
     if(NOT none AND properties GREATER 0)
