@@ -3,8 +3,8 @@
 # at the preset's default. A test gives it as usual,
 #     set_tests_properties(name PROPERTIES TIMEOUT 30 ...)
 # and a GoogleTest program through frostelle_gtests below. The sanitizer builds run the same
-# tests several times slower: each folder's timeouts are multiplied by FROSTELLE_TIMEOUT_SCALE. The test tests_have_their_own_timeout names any test
-# without one.
+# tests several times slower: each folder's timeouts are multiplied by FROSTELLE_TIMEOUT_SCALE.
+# The test tests_have_their_own_timeout names any test without one.
 if(FROSTELLE_SANITIZERS MATCHES "thread")
     set(frostelle_default_timeout_scale 6)
 elseif(FROSTELLE_SANITIZERS)
@@ -56,9 +56,10 @@ endfunction()
 # ones reuse), and the CLEANUP step runs after all the others, whatever became of them. All of
 # them run alone (RUN_SERIAL) and skip with status 77.
 function(frostelle_test_steps prefix)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;FIRST_TIMEOUT;CLEANUP" "COMMAND;STEPS;LABELS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;FIRST_TIMEOUT;CLEANUP"
+        "COMMAND;STEPS;LABELS")
     if(NOT arg_TIMEOUT OR NOT arg_STEPS OR NOT arg_COMMAND)
-        message(FATAL_ERROR "frostelle_test_steps(${prefix}): COMMAND, STEPS and a TIMEOUT are needed")
+        message(FATAL_ERROR "frostelle_test_steps(${prefix}): COMMAND, STEPS and TIMEOUT needed")
     endif()
     set(previous "")
     set(fixtures "")

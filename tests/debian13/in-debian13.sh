@@ -158,6 +158,9 @@ tests() { # label
 case $run_step in
     install-deps) step "scripts/install-deps" "scripts/install-deps && test -z \"\$(scripts/install-deps)\"" ;;
     configure) step "the default build's configure (make configure)" "make configure" ;;
+    # The build in two halves, each under a minute: the programs, then the tests.
+    programs) step "the programs (frostelle, frostelle-trace)" \
+        "cmake --build --preset default -j $jobs --target frostelle frostelle-trace" ;;
     build) step "the default build (make build)" "make build JOBS=$jobs" ;;
     unit | window | package) tests "$run_step" ;;
     make-run)
@@ -202,3 +205,4 @@ SCRIPT
         ;;
     *) fail "no step $run_step" ;;
 esac
+echo "Debian 13: $run_step passed"
