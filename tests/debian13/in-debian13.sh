@@ -8,10 +8,17 @@
 # setup script changes; each run works on an overlay of it, so that the kept root stays as it
 # was. Everything is mounted in a mount namespace of the test's own, which takes the mounts with
 # it however the test ends.
+#
+# The test runs in steps, each a ctest of its own that ctest reports as it ends (see
+# frostelle_test_steps in cmake/FrostelleTests.cmake):
+#   in-debian13.sh SOURCE CACHE STEP [JOBS]
+# "root" makes the kept root when needed and this run's overlay with the sources; each later step
+# mounts the overlay again and does one thing in it; "clean" removes the overlay.
 set -u
 source_dir=$1
 cache=$2
-jobs=${3:-$(nproc)}
+run_step=$3
+jobs=${4:-$(nproc)}
 # The release this machine runs is tested by the whole suite; the root is the other one.
 if [ "$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")" = trixie ]; then
     release=bookworm name="Debian 12"
@@ -73,7 +80,16 @@ unmount_under "$cache"
 
 # The kept root: a fresh minbase with what the README asks of a new user's machine (make, sudo),
 # then the project's own set-up, run as that user runs it.
-if [ "$(cat "$base/.setup" 2>/dev/null)" != "$setup_hash" ]; then
+work=$cache/run
+root=$work/root
+if [ "$run_step" = clean ]; then
+    rm -rf --one-file-system "$work"
+    exit 0
+fi
+if [ "$run_step" != root ] && [ ! -d "$work/changes" ]; then
+    fail "no run of the root to $run_step in: its first step (root) has not run"
+fi
+if [ "$run_step" = root ] && [ "$(cat "$base/.setup" 2>/dev/null)" != "$setup_hash" ]; then
     echo "making a minimal $name in $base from $mirror (kept for later runs)"
     rm -rf --one-file-system "$base" "$base.new"
     if ! debootstrap --variant=minbase --include=make,sudo "$release" "$base.new" "$mirror" \
@@ -101,25 +117,31 @@ if [ "$(cat "$base/.setup" 2>/dev/null)" != "$setup_hash" ]; then
     echo "made the root and installed the set-up in $((SECONDS - started)) s"
 fi
 
-# This run's root: an overlay on the kept one, removed when the test ends.
-rm -rf --one-file-system "$cache"/run.*
-work=$(mktemp -d "$cache/run.XXXXXX")
-root=$work/root
-mkdir -p "$work/changes" "$work/overlay" "$root"
-trap 'unmount_system "$root"; umount "$root" 2>/dev/null; rm -rf --one-file-system "$work"' EXIT
+# This run's root: an overlay on the kept one, made by the first step and removed by the last.
+# Each step mounts it in its own namespace; the changes stay in $work/changes between steps.
+if [ "$run_step" = root ]; then
+    rm -rf --one-file-system "$cache"/run.* "$work"
+    mkdir -p "$work/changes" "$work/overlay"
+fi
+mkdir -p "$root"
+trap 'unmount_system "$root"; umount "$root" 2>/dev/null' EXIT
 mount -t overlay overlay -o "lowerdir=$base,upperdir=$work/changes,workdir=$work/overlay" "$root" \
     || fail "cannot mount an overlay on the root"
 mount_system "$root"
 
 # The project as a clone holds it: the files git knows, as they are in the work tree.
-mkdir -p "$root/src/frostelle"
-if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
-    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard \
-        | xargs -0 -r cp -a --parents -t "$root/src/frostelle/" 2>/dev/null)
-else
-    tar -C "$source_dir" --exclude=./build -cf - . | tar -C "$root/src/frostelle" -xf -
+if [ "$run_step" = root ]; then
+    mkdir -p "$root/src/frostelle"
+    if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+        (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard \
+            | xargs -0 -r cp -a --parents -t "$root/src/frostelle/" 2>/dev/null)
+    else
+        tar -C "$source_dir" --exclude=./build -cf - . | tar -C "$root/src/frostelle" -xf -
+    fi
+    [ -f "$root/src/frostelle/Makefile" ] || fail "the sources could not be copied into the root"
+    echo "the root is ready, the sources copied, in $((SECONDS - started)) s"
+    exit 0
 fi
-[ -f "$root/src/frostelle/Makefile" ] || fail "the sources could not be copied into the root"
 
 step() { # what, command in the project's folder
     local what=$1 begun=$SECONDS status
@@ -135,15 +157,22 @@ step() { # what, command in the project's folder
 
 # The setup script finds nothing missing, the default build builds with warnings as errors, and
 # the tests that need no Debian root of their own and no desktop session pass.
-step "scripts/install-deps" "scripts/install-deps && test -z \"\$(scripts/install-deps)\""
-step "the default build (make build)" "make build JOBS=$jobs"
-step "the unit, window and package tests" \
-    "ctest --preset default -j $jobs -L 'unit|window|package' -E '^package_deb_installs_runs_and_removes_in_debian$'"
-tail -n 12 "$work/step.log" | grep -E 'tests passed|Skipped|Not Run'
-
-# make run opens the window: under an X server of the root's own, a window of the program's
-# title appears, and the program is stopped with its process group.
-cat >"$root/tmp/make-run.sh" <<'SCRIPT'
+tests() { # label
+    step "the $1 tests" "ctest --preset default -j $jobs -L '^$1\$' -E '^package_deb_installs_runs_and_removes_in_debian$'"
+    tail -n 12 "$work/step.log" | grep -E 'tests passed|Skipped|Not Run'
+}
+case $run_step in
+    install-deps) step "scripts/install-deps" "scripts/install-deps && test -z \"\$(scripts/install-deps)\"" ;;
+    configure) step "the default build's configure (make configure)" "make configure" ;;
+    # The build in two halves, each under a minute: the programs, then the tests.
+    programs) step "the programs (frostelle, frostelle-trace)" \
+        "cmake --build --preset default -j $jobs --target frostelle frostelle-trace" ;;
+    build) step "the default build (make build)" "make build JOBS=$jobs" ;;
+    unit | window | package) tests "$run_step" ;;
+    make-run)
+        # make run opens the window: under an X server of the root's own, a window of the
+        # program's title appears, and the program is stopped with its process group.
+        cat >"$root/tmp/make-run.sh" <<'SCRIPT'
 set -u
 exec 3>/tmp/display
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 >/tmp/xvfb.log 2>&1 &
@@ -157,24 +186,29 @@ setsid make run >/tmp/run.log 2>&1 &
 run=$!
 timeout 60 xdotool search --sync --name "^Koch'sche Frostelle$" >/dev/null || { cat /tmp/run.log; exit 1; }
 SCRIPT
-
-step "make run opens the window" "bash /tmp/make-run.sh"
-
-# The package built there, installed with apt-get, run, and removed.
-step "make package" "make package"
-deb=$(cd "$root/src/frostelle/build/default" && ls frostelle_*.deb | head -n1)
-[ -n "$deb" ] || fail "make package left no package"
-step "apt-get install ./$deb" "apt-get install -y -q --no-install-recommends ./build/default/$deb"
-step "the installed programs" "
-    dpkg-query -W -f '\${db:Status-Abbrev}' frostelle | grep -qx 'ii ' &&
-    frostelle --version | grep -qx 'frostelle [0-9.]*' &&
-    cd /tmp && frostelle-trace --depth 4 -o installed.png 2>trace.err && test ! -s trace.err &&
-    identify -format '%m %wx%h' installed.png | grep -qx 'PNG 662x580' &&
-    { timeout 3 frostelle -platform offscreen 2>window.err; test \$? -eq 124; } && test ! -s window.err"
-files=$(in_root "$root" dpkg-query -L frostelle | grep -E '^/usr/(bin|share/applications|share/metainfo)/')
-step "apt-get remove frostelle" "apt-get remove -y -q frostelle"
-while read -r path; do
-    [ -n "$path" ] && [ -e "$root$path" ] && fail "the removal left $path"
-done <<<"$files"
-
-echo "$name: set-up, build, tests and the package passed in $((SECONDS - started)) s"
+        step "make run opens the window" "bash /tmp/make-run.sh"
+        ;;
+    make-package) step "make package" "make package" ;;
+    install)
+        # The package built there, installed with apt-get, run, and removed.
+        deb=$(cd "$root/src/frostelle/build/default" && ls frostelle_*.deb | head -n1)
+        [ -n "$deb" ] || fail "make package left no package"
+        step "apt-get install ./$deb" "apt-get install -y -q --no-install-recommends ./build/default/$deb"
+        step "the installed programs" "
+            dpkg-query -W -f '\${db:Status-Abbrev}' frostelle | grep -qx 'ii ' &&
+            frostelle --version | grep -qx 'frostelle [0-9.]*' &&
+            cd /tmp && frostelle-trace --depth 4 -o installed.png 2>trace.err && test ! -s trace.err &&
+            identify -format '%m %wx%h' installed.png | grep -qx 'PNG 662x580' &&
+            { timeout 3 frostelle -platform offscreen 2>window.err; test \$? -eq 124; } && test ! -s window.err"
+        ;;
+    remove)
+        files=$(in_root "$root" dpkg-query -L frostelle | grep -E '^/usr/(bin|share/applications|share/metainfo)/')
+        [ -n "$files" ] || fail "the package is not installed"
+        step "apt-get remove frostelle" "apt-get remove -y -q frostelle"
+        while read -r path; do
+            [ -n "$path" ] && [ -e "$root$path" ] && fail "the removal left $path"
+        done <<<"$files"
+        ;;
+    *) fail "no step $run_step" ;;
+esac
+echo "$name: $run_step passed"

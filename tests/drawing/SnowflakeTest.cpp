@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace frostelle {
 namespace {
@@ -183,7 +184,12 @@ namespace {
             WindowGeometry { { 2560, 1440 }, { 2568, 1479 }, 65 },
             WindowGeometry { { 300, 1000 }, { 308, 1039 }, 65 },
             WindowGeometry { { 1000, 200 }, { 1008, 239 }, 65 },
-            WindowGeometry { { 640, 480 }, { 640, 480 }, 0 }));
+            WindowGeometry { { 640, 480 }, { 640, 480 }, 0 }),
+        [](const testing::TestParamInfo<WindowGeometry>& row) {
+            const WindowGeometry& window = row.param;
+            return std::to_string(window.client.width) + "x" + std::to_string(window.client.height)
+                + "_panel_" + std::to_string(window.panel);
+        });
 
 } // namespace
 } // namespace frostelle

@@ -25,9 +25,14 @@ cat >"$work/bin/apt-cache" <<'STUB'
 grep -qx "$2" "$FROSTELLE_STUB/absent" && exit 0
 printf '%s:\n  Installed: (none)\n  Candidate: 1.0\n' "$2"
 STUB
+# A simulation (-s) plans three packages; an install reports its progress as apt does for programs.
 cat >"$work/bin/apt-get" <<'STUB'
 #!/bin/sh
 echo "$*" >>"$FROSTELLE_STUB/apt-get.log"
+case "$*" in
+    -s*) printf 'Inst a (1 Debian:12)\nInst b (1 Debian:12)\nInst c (1 Debian:12)\n' ;;
+    *Status-Fd=1*) printf 'Setting up a\npmstatus:a:50.0:Unpacking a (amd64)\n' ;;
+esac
 STUB
 printf '#!/bin/sh\necho 0\n' >"$work/bin/id"
 chmod +x "$work/bin/"*
@@ -51,6 +56,12 @@ installed=$(grep '^install' "$work/apt-get.log" 2>/dev/null)
 [ -n "$installed" ] || fail "apt-get install did not run"
 grep -qw libclang-rt-dev <<<"$installed" || fail "libclang-rt-dev was not asked for: $installed"
 grep -qw cmake <<<"$installed" && fail "cmake, already installed, was asked for again: $installed"
+# What it installs, how many with their dependencies, and apt's progress, without dpkg's own lines.
+grep -qE '^install-deps: installing [0-9]+ packages, 3 with what they need: ' "$work/out" \
+    || fail "no count of the packages before the install: $(cat "$work/out")"
+grep -qx 'install-deps: installing, 50%: Unpacking a (amd64)' "$work/out" \
+    || fail "apt's progress is not shown: $(cat "$work/out")"
+grep -q 'Setting up' "$work/out" && fail "dpkg's own lines are shown: $(cat "$work/out")"
 
 # The listings: one package name a line and nothing else, each set its own packages.
 for set in run test; do

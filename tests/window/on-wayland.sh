@@ -20,10 +20,22 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-wayland.XXXXXX")
 export XDG_RUNTIME_DIR=$(mktemp -d /tmp/frostelle-wayland.XXXXXX)
 xvfb_pid=
 weston_pid=
+# Stops a process and waits for it; one that has not ended within 10 s is killed.
+stop() { # pid
+    local i
+    kill "$1" 2>/dev/null || return 0
+    for i in $(seq 100); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+# Weston first, while its X server is still there: a Weston whose X server went before it spins
+# in its repaint for ever and never handles the signal to stop (seen under load, 5 of 100 runs).
 cleanup() {
-    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
+    [ -n "$weston_pid" ] && stop "$weston_pid"
+    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
     rm -rf "$work" "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
@@ -47,5 +59,10 @@ done
 # tests are leak-checked on the offscreen platform, which runs all of our code they run here.
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 
+# Qt takes a window whose frame the compositor has not answered within 100 ms for hidden. On a
+# loaded machine this Weston is often that slow (dozens of times a run), and Qt 6.4 then drops
+# the update request the window has pending when the answer comes: a test waiting for one waits
+# in vain, and what it does next meets a window Qt thinks unexposed. Here no window is ever
+# hidden, so the rule is switched off (0).
 # Only Wayland: no X display for the test to fall back to.
-env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" "$@"
+env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" QT_WAYLAND_FRAME_CALLBACK_TIMEOUT=0 "$@"

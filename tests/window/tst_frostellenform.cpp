@@ -205,6 +205,7 @@ void FrostellenFormTest::pictureSurvivesRepaint()
 {
     press("3");
     const QImage drawn = form_->picture();
+    test::settleFrames(form_);
     form_->hide();
     form_->showMinimized();
     form_->showNormal();
