@@ -5,9 +5,11 @@
 namespace frostelle {
 
 // Every step of the geometry is taken in 80-bit extended precision and each result is stored as
-// a 32-bit float. The figure (and so every pixel) depends on this exact rule, so we refuse to
-// build where long double is anything but x87 extended.
+// a 32-bit float. The figure (and so every pixel) depends on this exact rule: on x86 long double
+// is that arithmetic.
+#if defined(__x86_64__) || defined(__i386__)
 static_assert(LDBL_MANT_DIG == 64, "the drawing needs long double with a 64-bit significand");
+#endif
 
 using Extended = long double;
 
