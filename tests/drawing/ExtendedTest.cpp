@@ -26,12 +26,15 @@ namespace {
 #if defined(__x86_64__) || defined(__i386__)
     using Reference = long double; // x87 itself
     constexpr bool referenceIsX87 = true;
+    constexpr bool haveReference = true;
 #elif defined(__SIZEOF_INT128__)
     using Reference = BasicSoftExtended<Int128Steps>;
     constexpr bool referenceIsX87 = false;
+    constexpr bool haveReference = true;
 #else
-    using Reference = void;
+    using Reference = BasicSoftExtended<PairSteps>; // nothing to compare it with
     constexpr bool referenceIsX87 = false;
+    constexpr bool haveReference = false;
 #endif
 
     // Operands per family and chain; six families.
@@ -234,7 +237,7 @@ namespace {
 
     template <class Soft> void compareTurns()
     {
-        if constexpr (std::is_void_v<Reference>) {
+        if constexpr (!haveReference) {
             GTEST_SKIP() << "neither x87 nor a second 128-bit policy to compare with";
         } else {
             Tally tallies[4] = { Tally("Turn gentle X"), Tally("Turn gentle Y"),
@@ -255,7 +258,7 @@ namespace {
                         tx.check(same(got.X, want.X), what);
                         ty.check(same(got.Y, want.Y), what);
                         if constexpr (std::is_same_v<Reference, long double>) {
-                            const Reference x = v.X, y = v.Y, c = 0.866L;
+                            const long double x = v.X, y = v.Y, c = 0.866L;
                             if (isTie(sharp ? -0.5L * x - c * y : 0.5L * x + c * y))
                                 tx.tie();
                             if (isTie(sharp ? c * x - 0.5L * y : -c * x + 0.5L * y))
@@ -273,7 +276,7 @@ namespace {
 
     template <class Soft> void compareThirds()
     {
-        if constexpr (std::is_void_v<Reference>) {
+        if constexpr (!haveReference) {
             GTEST_SKIP() << "neither x87 nor a second 128-bit policy to compare with";
         } else {
             Tally soft("Third"), shortcut("Third as a float division");
@@ -297,7 +300,7 @@ namespace {
 
     template <class Soft> void comparePenSums()
     {
-        if constexpr (std::is_void_v<Reference>) {
+        if constexpr (!haveReference) {
             GTEST_SKIP() << "neither x87 nor a second 128-bit policy to compare with";
         } else {
             Tally soft("PenPlus"), shortcut("PenPlus as a float addition");
@@ -346,7 +349,7 @@ namespace {
     // the 32-bit range, narrower than the panel among them.
     template <class Soft> void compareLayouts()
     {
-        if constexpr (std::is_void_v<Reference>) {
+        if constexpr (!haveReference) {
             GTEST_SKIP() << "neither x87 nor a second 128-bit policy to compare with";
         } else {
             Tally tally("layoutFor");
