@@ -148,8 +148,8 @@ public:
         if (shift != 40) // subnormal, or rounded up to the least normal: the bits are the count
             return std::bit_cast<float>(sign | static_cast<std::uint32_t>(kept));
         // kept is in [2^23, 2^24]; at 2^24 the carry moves into the exponent field by itself.
-        const std::uint32_t bits = (static_cast<std::uint32_t>(leading + 126) << 23)
-            + static_cast<std::uint32_t>(kept);
+        const std::uint32_t bits
+            = (static_cast<std::uint32_t>(leading + 126) << 23) + static_cast<std::uint32_t>(kept);
         return std::bit_cast<float>(sign | (bits >= 0x7f800000U ? 0x7f800000U : bits));
     }
 

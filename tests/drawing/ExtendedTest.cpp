@@ -5,8 +5,8 @@
 // shortcuts that stand in for it. Off x86 there is no x87 to compare with: there the two policies
 // are compared with each other where both exist, and the stored table of drawings checks the rest.
 
-#include "DrawingState.h"
 #include "Extended.h"
+#include "DrawingState.h"
 #include "SoftExtended.h"
 #include "TVector.h"
 
@@ -191,8 +191,8 @@ namespace {
         std::size_t ties() const { return ties_; }
         ~Tally()
         {
-            EXPECT_EQ(mismatches_, 0U) << chain_ << " differs in " << mismatches_ << " of "
-                                       << cases_;
+            EXPECT_EQ(mismatches_, 0U)
+                << chain_ << " differs in " << mismatches_ << " of " << cases_;
             std::printf("%s: %zu cases, %zu ties, %zu differ\n", chain_.c_str(), cases_, ties_,
                 mismatches_);
         }
@@ -250,8 +250,8 @@ namespace {
                         const TVector want = turnIn<Reference>(v, sharp);
                         const TVector got = turnIn<Soft>(v, sharp);
                         const auto what = [&] {
-                            return std::string(name(family)) + " " + show(v) + " gives "
-                                + show(got) + ", not " + show(want);
+                            return std::string(name(family)) + " " + show(v) + " gives " + show(got)
+                                + ", not " + show(want);
                         };
                         Tally& tx = tallies[sharp ? 2 : 0];
                         Tally& ty = tallies[sharp ? 3 : 1];
@@ -312,8 +312,8 @@ namespace {
                     const TVector want = referencePenPlus(position, step);
                     const TVector got = penPlusIn<Soft>(position.X, position.Y, step);
                     const auto what = [&] {
-                        return std::string(name(family)) + " " + show(position) + " + "
-                            + show(step) + " gives " + show(got) + ", not " + show(want);
+                        return std::string(name(family)) + " " + show(position) + " + " + show(step)
+                            + " gives " + show(got) + ", not " + show(want);
                     };
                     // Which of two NaNs comes back depends on which one the compiler loads
                     // into a register (a load quiets a signalling NaN; one read from memory
@@ -391,8 +391,9 @@ namespace {
                         return std::string(what);
                     });
                 if constexpr (std::is_same_v<Reference, long double>) {
-                    const auto side = static_cast<std::uint32_t>(
-                        std::min(static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(w) - static_cast<std::uint32_t>(panel)));
+                    const auto side
+                        = static_cast<std::uint32_t>(std::min(static_cast<std::uint32_t>(h),
+                            static_cast<std::uint32_t>(w) - static_cast<std::uint32_t>(panel)));
                     if (isTie(static_cast<long double>(side) * 0.85L))
                         tally.tie();
                 }
@@ -428,8 +429,8 @@ namespace {
                 const auto r = static_cast<float>(soft * SoftExtended(1.0f));
                 EXPECT_EQ(bits(r), bits(static_cast<float>(native)));
                 // All 64 bits: the difference to the native value, taken exactly.
-                const long double back = std::ldexp(
-                    static_cast<long double>(soft.significand()), soft.exponent());
+                const long double back
+                    = std::ldexp(static_cast<long double>(soft.significand()), soft.exponent());
                 EXPECT_EQ(back, native);
             };
             check(DecimalConstants<SoftExtended>::cos30, 0.866L);
