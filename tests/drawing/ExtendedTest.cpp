@@ -419,6 +419,83 @@ namespace {
         compareLayouts<BasicSoftExtended<PairSteps>>();
     }
 
+    // The operations on their own, with any 64-bit significands (the chains only make those
+    // of products with 0.866): exponents apart by 0 to 140, significands with runs of ones and
+    // zeros, powers of two. Rare in the geometry, these are where the guard and sticky bits of
+    // a sum or difference decide.
+    template <class Soft> void compareOperations()
+    {
+        if constexpr (!referenceIsX87) {
+            GTEST_SKIP() << "no x87 here";
+        } else {
+            std::mt19937_64 random(0x0b5);
+            auto significand = [&random]() -> std::uint64_t {
+                const std::uint64_t top = std::uint64_t { 1 } << 63;
+                switch (random() % 6) {
+                case 0:
+                    return top; // a power of two
+                case 1:
+                    return ~std::uint64_t { 0 }; // all ones
+                case 2:
+                    return top | 1;
+                case 3: // a run of ones or zeros at the end
+                    return (top | random()) & ~((std::uint64_t { 1 } << (random() % 63)) - 1);
+                case 4:
+                    return top | random() | ((std::uint64_t { 1 } << (random() % 63)) - 1);
+                default:
+                    return top | random();
+                }
+            };
+            Tally sums("sum and difference"), products("product"), quotients("quotient");
+            auto x87 = [](long double v) {
+                long double r = v;
+                asm volatile("" : "+t"(r)); // no folding into a narrower operation
+                return r;
+            };
+            auto showBoth = [](const Soft& value, long double native) {
+                char text[128];
+                std::snprintf(text, sizeof text, "%d %016llx %d, x87 %La", value.negative(),
+                    static_cast<unsigned long long>(value.significand()), value.exponent(), native);
+                return std::string(text);
+            };
+            auto same = [](const Soft& value, long double native) {
+                if (native == 0)
+                    return value.significand() == 0 && value.negative() == std::signbit(native);
+                return value.negative() == std::signbit(native)
+                    && std::ldexp(static_cast<long double>(value.significand()), value.exponent())
+                    == std::fabs(native);
+            };
+            for (std::size_t i = 0; i < perFamily; ++i) {
+                const std::uint64_t sa = significand(), sb = significand();
+                const int ea = static_cast<int>(random() % 64) - 96;
+                const int eb = ea - static_cast<int>(random() % 141);
+                const bool na = (random() & 1) != 0, nb = (random() & 1) != 0;
+                const Soft a = Soft::finite(na, sa, ea), b = Soft::finite(nb, sb, eb);
+                const long double xa
+                    = x87(std::copysign(std::ldexp((long double)sa, ea), na ? -1.0L : 1.0L));
+                const long double xb
+                    = x87(std::copysign(std::ldexp((long double)sb, eb), nb ? -1.0L : 1.0L));
+                const auto what = [&](const Soft& got, long double want) {
+                    return [&, got, want] { return showBoth(got, want); };
+                };
+                const Soft sum = a + b, difference = a - b, reverse = b - a;
+                sums.check(same(sum, x87(xa + xb)), what(sum, xa + xb));
+                sums.check(same(difference, x87(xa - xb)), what(difference, xa - xb));
+                sums.check(same(reverse, x87(xb - xa)), what(reverse, xb - xa));
+                const Soft product = a * b, quotient = a / b, inverse = b / a;
+                products.check(same(product, x87(xa * xb)), what(product, xa * xb));
+                quotients.check(same(quotient, x87(xa / xb)), what(quotient, xa / xb));
+                quotients.check(same(inverse, x87(xb / xa)), what(inverse, xb / xa));
+            }
+        }
+    }
+
+    TEST(ExtendedTest, OperationsAreX87s) { compareOperations<SoftExtended>(); }
+    TEST(ExtendedTest, OperationsAreX87sWithoutInt128)
+    {
+        compareOperations<BasicSoftExtended<PairSteps>>();
+    }
+
     // x87's constants, bit for bit.
     TEST(ExtendedTest, ConstantsAreX87s)
     {

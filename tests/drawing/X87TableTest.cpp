@@ -73,8 +73,8 @@ namespace {
             const StepHash steps = hashSteps(layout.side, 12);
             const bool same = steps.distinct == recorded.distinct && steps.hash == recorded.hash;
             if (!same && ++differing <= 10)
-                ADD_FAILURE() << recorded.client.width << "x" << recorded.client.height
-                              << " panel " << recorded.panel << ": " << steps.distinct
+                ADD_FAILURE() << recorded.client.width << "x" << recorded.client.height << " panel "
+                              << recorded.panel << ": " << steps.distinct
                               << " distinct steps hashing to " << std::hex << steps.hash;
         }
         EXPECT_EQ(differing, 0U) << "windows whose steps are not x87's, of "
