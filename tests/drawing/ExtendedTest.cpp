@@ -235,7 +235,7 @@ namespace {
         }
     }
 
-    template <class Soft> void compareTurns()
+    template <class Turner> void compareTurns(Turner turn)
     {
         if constexpr (!haveReference) {
             GTEST_SKIP() << "neither x87 nor a second 128-bit policy to compare with";
@@ -248,7 +248,7 @@ namespace {
                     const TVector v = operands.next();
                     for (const bool sharp : { false, true }) {
                         const TVector want = turnIn<Reference>(v, sharp);
-                        const TVector got = turnIn<Soft>(v, sharp);
+                        const TVector got = turn(v, sharp);
                         const auto what = [&] {
                             return std::string(name(family)) + " " + show(v) + " gives " + show(got)
                                 + ", not " + show(want);
@@ -401,8 +401,17 @@ namespace {
         }
     }
 
-    TEST(ExtendedTest, TurnsAreX87s) { compareTurns<SoftExtended>(); }
-    TEST(ExtendedTest, TurnsAreX87sWithoutInt128) { compareTurns<BasicSoftExtended<PairSteps>>(); }
+    TEST(ExtendedTest, TurnsAreX87s)
+    {
+        compareTurns([](TVector v, bool sharp) { return turnIn<SoftExtended>(v, sharp); });
+    }
+    TEST(ExtendedTest, TurnsAreX87sWithoutInt128)
+    {
+        compareTurns(
+            [](TVector v, bool sharp) { return turnIn<BasicSoftExtended<PairSteps>>(v, sharp); });
+    }
+    // The turn the software arithmetic's builds use: double arithmetic where it is certain.
+    TEST(ExtendedTest, QuickTurnsAreX87s) { compareTurns(turnQuickly); }
     TEST(ExtendedTest, ThirdsAreX87s) { compareThirds<SoftExtended>(); }
     TEST(ExtendedTest, ThirdsAreX87sWithoutInt128)
     {
