@@ -317,9 +317,9 @@ namespace {
                     };
                     // Which of two NaNs comes back depends on which one the compiler loads
                     // into a register (a load quiets a signalling NaN; one read from memory
-                    // gives way to a quiet one), and the compiler makes the native PenPlus a
-                    // float addition, which returns the first. The geometry makes no NaN, and
-                    // every NaN gives the same pixel.
+                    // gives way to a quiet one), and the compiler makes the native PenPlus an
+                    // SSE addition, which returns the first; ARM's prefers a signalling one.
+                    // The geometry makes no NaN, and every NaN gives the same pixel.
                     const auto sameOrTwoNaNs = [](float a, float b, float mine, float x87) {
                         return same(mine, x87)
                             || (std::isnan(a) && std::isnan(b) && std::isnan(mine)
@@ -328,10 +328,13 @@ namespace {
                     soft.check(sameOrTwoNaNs(position.X, step.X, got.X, want.X)
                             && sameOrTwoNaNs(position.Y, step.Y, got.Y, want.Y),
                         what);
-                    const TVector quick { position.X + step.X, position.Y + step.Y };
+                    const TVector quick = penPlusQuickly(position.X, position.Y, step);
                     shortcut.check(sameOrTwoNaNs(position.X, step.X, quick.X, want.X)
                             && sameOrTwoNaNs(position.Y, step.Y, quick.Y, want.Y),
-                        what);
+                        [&] {
+                            return std::string(name(family)) + " " + show(position) + " + "
+                                + show(step) + " gives " + show(quick) + ", not " + show(want);
+                        });
                     if constexpr (std::is_same_v<Reference, long double>) {
                         if (isTie(static_cast<long double>(position.X) + step.X))
                             soft.tie();
