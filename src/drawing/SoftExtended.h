@@ -82,8 +82,9 @@ public:
 
     constexpr BasicSoftExtended() = default; // +0
 
-    // Exact, as x87's loads are; a signalling NaN comes in quieted.
-    constexpr BasicSoftExtended(float value) // NOLINT: stands in for long double
+    // Exact, as x87's loads are (a signalling NaN comes in quieted), and implicit, as long
+    // double's conversions are: the geometry is written once for both.
+    constexpr BasicSoftExtended(float value)
     {
         const auto bits = std::bit_cast<std::uint32_t>(value);
         negative_ = (bits >> 31) != 0;

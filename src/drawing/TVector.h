@@ -8,8 +8,6 @@
 
 namespace frostelle {
 
-inline constexpr Extended Cos30 = DecimalConstants<Extended>::cos30;
-
 struct TVector {
     float X = 0;
     float Y = 0;
