@@ -12,10 +12,11 @@ namespace {
             | std::bit_cast<std::uint32_t>(v.Y);
     }
 
-    // Where a key's probe starts among slots of mask + 1.
+    // Where a key's probe starts among slots of mask + 1. The mask is taken in 64 bits, so that
+    // the same slot comes out where size_t has 32.
     std::size_t firstSlot(std::uint64_t key, std::size_t mask)
     {
-        return (key * 0x9e3779b97f4a7c15ULL) >> 40 & mask;
+        return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> 40 & mask);
     }
 
 } // namespace

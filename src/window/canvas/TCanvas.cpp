@@ -2,7 +2,9 @@
 
 #include <QPen>
 
+#if defined(__SSE2__)
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <limits>
@@ -80,20 +82,26 @@ void TCanvas::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
 void TCanvas::fill(const QRect& area)
 {
     // A fill of a whole 4K client area is 33 MB that nothing reads before the lines come: stored
-    // past the caches, it is quicker than the painter's fill (docs/performance.md).
+    // past the caches, it is quicker than the painter's fill (docs/performance.md). Where there
+    // are no such stores, a plain fill of each row, which the compiler widens itself.
     const QRgb colour = brush_.rgb(); // opaque: its alpha is 255
+#if defined(__SSE2__)
     const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+#endif
     for (int y = area.top(); y <= area.bottom(); ++y) {
         QRgb* pixel = reinterpret_cast<QRgb*>(bits_ + y * stride_) + area.left();
         QRgb* const end = pixel + area.width();
+#if defined(__SSE2__)
         for (; pixel < end && (reinterpret_cast<quintptr>(pixel) & 15) != 0; ++pixel)
             *pixel = colour;
         for (; end - pixel >= 4; pixel += 4)
             _mm_stream_si128(reinterpret_cast<__m128i*>(pixel), four);
-        for (; pixel < end; ++pixel)
-            *pixel = colour;
+#endif
+        std::fill(pixel, end, colour);
     }
+#if defined(__SSE2__)
     _mm_sfence();
+#endif
 }
 
 void TCanvas::finish()
