@@ -9,13 +9,13 @@ SETS    ?= run test
 TESTING ?= ON
 # The builds make test runs, in this order, each to the end whatever the others gave. A build is
 # a configure, build and test preset of the same name in CMakePresets.json.
-TEST_PRESETS := default asan tsan fuzz
+TEST_PRESETS := default portable asan tsan fuzz
 # Qt's uic and rcc warn at every run when the locale is not UTF-8, as on a fresh machine or in a
 # container, where there is no locale at all; the build gives them C.UTF-8 then. The tests run
 # in the caller's locale.
 BUILD_ENV := $(if $(filter UTF-8,$(shell locale charmap 2>/dev/null)),,LC_ALL=C.UTF-8)
 
-.PHONY: all deps configure build run check test format format-check fuzz bench package clean
+.PHONY: all deps configure build run check test format format-check fuzz bench bench-portable package clean
 
 all: build
 
@@ -42,7 +42,9 @@ check: build
 	@status=0; ctest --preset $(PRESET) -j $(JOBS) -L '^(unit|window|docs)$$' || status=1; \
 	bash scripts/format-sources --check . || status=1; exit $$status
 
-# The format check, then every test in the optimised build, the whole suite again under
+# The format check, then every test in the optimised build, the unit, window and drawing e2e
+# tests again with the software extended arithmetic that processors without x87 use, the whole
+# suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer with leak checking, the drawing's threads
 # under ThreadSanitizer (the window's tests left out: Qt's own threads meet in ways it cannot
 # see ordered), and the fuzz targets in a clang build. Each runs whatever the others gave; a
@@ -65,6 +67,11 @@ fuzz:
 bench:
 	@$(MAKE) --no-print-directory PRESET=bench TESTING=OFF build
 	@build/bench/bench/frostelle-bench
+
+# The same benchmarks with the software extended arithmetic forced, to set beside make bench's.
+bench-portable:
+	@$(MAKE) --no-print-directory PRESET=bench-portable TESTING=OFF build
+	@build/bench-portable/bench/frostelle-bench
 
 # The Debian package frostelle_<version>_<arch>.deb in the build folder.
 package: build
