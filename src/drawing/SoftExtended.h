@@ -241,13 +241,16 @@ private:
         value.significand_ = topBit | quietBit;
         return value;
     }
-    // At least one is a NaN: that one, or of two the one with the larger significand.
+    // At least one is a NaN: that one, or of two the one with the larger significand; of two
+    // that differ in their sign alone, x87 gives the positive one, in either order.
     static constexpr BasicSoftExtended propagate(BasicSoftExtended a, BasicSoftExtended b)
     {
         BasicSoftExtended nan = a;
         if (a.kind_ != Kind::nan)
             nan = b;
-        else if (b.kind_ == Kind::nan && b.significand_ > a.significand_)
+        else if (b.kind_ == Kind::nan
+            && (b.significand_ > a.significand_
+                || (b.significand_ == a.significand_ && !b.negative_)))
             nan = b;
         nan.significand_ |= quietBit;
         return nan;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace frostelle {
 namespace {
@@ -506,6 +507,29 @@ namespace {
     TEST(ExtendedTest, OperationsAreX87sWithoutInt128)
     {
         compareOperations<BasicSoftExtended<PairSteps>>();
+    }
+
+    // Two NaNs that differ in their sign alone: x87 keeps the positive one whichever comes
+    // first, where taking the first operand would give the negative one half the time.
+    TEST(ExtendedTest, OfTwoNaNsWithOneSignificandThePositiveComesBack)
+    {
+        if constexpr (!referenceIsX87) {
+            GTEST_SKIP() << "no x87 here";
+        } else {
+            const float negative = std::bit_cast<float>(0xffc00001U);
+            const float positive = std::bit_cast<float>(0x7fc00001U);
+            for (const auto& [a, b] :
+                { std::pair { negative, positive }, std::pair { positive, negative } }) {
+                const volatile long double x = a, y = b;
+                EXPECT_EQ(bits(static_cast<float>(SoftExtended(a) + SoftExtended(b))),
+                    bits(static_cast<float>(x + y)));
+                EXPECT_EQ(bits(static_cast<float>(SoftExtended(a) * SoftExtended(b))),
+                    bits(static_cast<float>(x * y)));
+                EXPECT_EQ(bits(static_cast<float>(
+                              BasicSoftExtended<PairSteps>(a) - BasicSoftExtended<PairSteps>(b))),
+                    bits(static_cast<float>(x - y)));
+            }
+        }
     }
 
     // x87's constants, bit for bit.
