@@ -49,10 +49,18 @@ namespace {
         // With sqrt(3)/2 the float would be 0.8660254f.
         EXPECT_EQ(Turn({ 0, 1 }, false).X, 0.866f);
         // A unit side shows only the cosine's nearest float. 0.866 * 4843875 is 4194795.75, halfway
-        // between two floats: the long double 0.866 is near enough for the extended product to be
-        // that tie, which goes to the even 4194796; 0.866 as a double or a float lies far enough
-        // below it to round down to 4194795.5, and sqrt(3)/2 gives 4194919.
+        // between two floats: the extended 0.866 is near enough for the extended product to be
+        // that tie, which goes to the even 4194796 (so are double's and quad's); 0.866 as a float
+        // lies far enough below it to round down to 4194795.5, and sqrt(3)/2 gives 4194919.
         EXPECT_EQ(Turn({ 0, 4843875 }, false).X, 4194796.0f);
+        // And the other way round, a step of the 88x23 window at depth 5: 0.5 * x + 0.866 * y is
+        // exactly halfway between 0x1.495fe6p-5 and 0x1.495fe8p-5. Double and quad arithmetic
+        // come near enough to the decimal value to land on that tie and round to the even float
+        // above; with the extended 0.866 the extended sum stays one and a half units of its last
+        // place below, and rounds down. A port that kept long double where it is double or quad
+        // differs here.
+        EXPECT_EQ(Turn({ -0x1.4988bep-5f, 0x1.1d4d1cp-4f }, false).X, 0x1.495fe6p-5f);
+        EXPECT_EQ(Turn({ 0x1.4988bep-5f, -0x1.1d4d1cp-4f }, false).X, -0x1.495fe6p-5f);
     }
 
     TEST(TurnTest, GentleSharpGentleDoesNotComeBack)
