@@ -31,14 +31,14 @@ cleanup_root() {
     umount "$root/proc" 2>/dev/null
     rm -rf --one-file-system "$work"
 }
+trap cleanup_root EXIT
+cp -a "$base" "$root"
 if [ -n "$xsession" ]; then
+    # The session's work folder is in the root's /tmp, where the root's programs see it.
     TMPDIR=$root/tmp
     source "$xsession"
     trap 'e2e_cleanup; cleanup_root' EXIT
-else
-    trap cleanup_root EXIT
 fi
-cp -a "$base" "$root"
 mount -t proc proc "$root/proc"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ' >"$root/etc/apt/apt.conf.d/90host" || true
@@ -51,12 +51,16 @@ in_root true || skip "qemu cannot run the $arch root's programs"
 # Its Depends alone, without Recommends.
 package=/tmp/$(basename "$deb")
 cp "$deb" "$root$package"
+# Packages fetched by earlier runs come from the cache folder.
+mkdir -p "$system_dir/archives"
+cp "$system_dir/archives/"*.deb "$root/var/cache/apt/archives/" 2>/dev/null
 in_root apt-get update -q >"$work/update.log" 2>&1 || { cat "$work/update.log"; echo "FAIL: apt-get update"; exit 1; }
 if ! in_root apt-get install -y -q --no-install-recommends "$package" >"$work/install.log" 2>&1; then
     tail -n 30 "$work/install.log"
     echo "FAIL: apt-get install $package"
     exit 1
 fi
+cp -n "$root/var/cache/apt/archives/"*.deb "$system_dir/archives/" 2>/dev/null
 echo "installed with $(grep -c '^Setting up' "$work/install.log") packages in $((SECONDS - started)) s"
 [ "$(in_root dpkg-query -W -f '${db:Status-Abbrev}' frostelle)" = "ii " ] || fail "frostelle is not installed"
 
