@@ -2,6 +2,7 @@
 
 #include "TVector.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace frostelle {
@@ -19,21 +20,30 @@ template <class E> constexpr TVector penPlusIn(float x, float y, TVector V)
     return { static_cast<float>(E(x) + E(V.X)), static_cast<float>(E(y) + E(V.Y)) };
 }
 
-// The current point moved by V, each sum taken in extended precision and stored as a float. In
-// place of the software arithmetic, the float addition, which is the same. Let a be the larger
-// of the two floats in magnitude, 2^e its leading bit. When the other, b, leads by 2^(e-40) or
-// more, the exact sum has at most 64 bits, or 65 with a carry into 2^(e+1); in that case the
-// one bit rounded off is b's last, while b's leading bit stays among the bits between the
-// float's last place and the 64th, so the extended sum is no midpoint of two floats. Either way
-// its rounding to float is the nearest float to the exact sum. When b is smaller, it is below
-// 2^(e-40), far under half of a's last place, and both give a. Only NaN payloads may differ
-// (two NaNs added), and the geometry makes none.
+// (x, y) moved by V as x87 moves it, from float additions, which are the same. Let a be the
+// larger of the two floats in magnitude, 2^e its leading bit. When the other, b, leads by
+// 2^(e-40) or more, the exact sum has at most 64 bits, or 65 with a carry into 2^(e+1); in that
+// case the one bit rounded off is b's last, while b's leading bit stays among the bits between
+// the float's last place and the 64th, so the extended sum is no midpoint of two floats. Either
+// way its rounding to float is the nearest float to the exact sum. When b is smaller, it is
+// below 2^(e-40), far under half of a's last place, and both give a. A NaN sum is left to the
+// software arithmetic: infinities of opposite signs make x87's negative NaN, not ARM's positive
+// one. (Of two NaNs, which comes back depends on the compiler on x86 as well.)
+inline TVector penPlusQuickly(float x, float y, TVector V)
+{
+    const TVector sum { x + V.X, y + V.Y };
+    if (std::isnan(sum.X) || std::isnan(sum.Y)) [[unlikely]]
+        return penPlusIn<SoftExtended>(x, y, V);
+    return sum;
+}
+
+// The current point moved by V, each sum taken in extended precision and stored as a float.
 inline TVector PenPlus(TVector V)
 {
     if constexpr (nativeExtended)
         return penPlusIn<Extended>(PosX, PosY, V);
     else
-        return { PosX + V.X, PosY + V.Y };
+        return penPlusQuickly(PosX, PosY, V);
 }
 
 // Under unsigned comparison, so that a drawing area narrower than nothing (the client area

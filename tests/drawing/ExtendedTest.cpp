@@ -235,7 +235,7 @@ namespace {
         }
     }
 
-    template <class Soft> void compareTurns()
+    template <class Turner> void compareTurns(Turner turn)
     {
         if constexpr (!haveReference) {
             GTEST_SKIP() << "neither x87 nor a second 128-bit policy to compare with";
@@ -248,7 +248,7 @@ namespace {
                     const TVector v = operands.next();
                     for (const bool sharp : { false, true }) {
                         const TVector want = turnIn<Reference>(v, sharp);
-                        const TVector got = turnIn<Soft>(v, sharp);
+                        const TVector got = turn(v, sharp);
                         const auto what = [&] {
                             return std::string(name(family)) + " " + show(v) + " gives " + show(got)
                                 + ", not " + show(want);
@@ -317,9 +317,9 @@ namespace {
                     };
                     // Which of two NaNs comes back depends on which one the compiler loads
                     // into a register (a load quiets a signalling NaN; one read from memory
-                    // gives way to a quiet one), and the compiler makes the native PenPlus a
-                    // float addition, which returns the first. The geometry makes no NaN, and
-                    // every NaN gives the same pixel.
+                    // gives way to a quiet one), and the compiler makes the native PenPlus an
+                    // SSE addition, which returns the first; ARM's prefers a signalling one.
+                    // The geometry makes no NaN, and every NaN gives the same pixel.
                     const auto sameOrTwoNaNs = [](float a, float b, float mine, float x87) {
                         return same(mine, x87)
                             || (std::isnan(a) && std::isnan(b) && std::isnan(mine)
@@ -328,10 +328,13 @@ namespace {
                     soft.check(sameOrTwoNaNs(position.X, step.X, got.X, want.X)
                             && sameOrTwoNaNs(position.Y, step.Y, got.Y, want.Y),
                         what);
-                    const TVector quick { position.X + step.X, position.Y + step.Y };
+                    const TVector quick = penPlusQuickly(position.X, position.Y, step);
                     shortcut.check(sameOrTwoNaNs(position.X, step.X, quick.X, want.X)
                             && sameOrTwoNaNs(position.Y, step.Y, quick.Y, want.Y),
-                        what);
+                        [&] {
+                            return std::string(name(family)) + " " + show(position) + " + "
+                                + show(step) + " gives " + show(quick) + ", not " + show(want);
+                        });
                     if constexpr (std::is_same_v<Reference, long double>) {
                         if (isTie(static_cast<long double>(position.X) + step.X))
                             soft.tie();
@@ -401,8 +404,17 @@ namespace {
         }
     }
 
-    TEST(ExtendedTest, TurnsAreX87s) { compareTurns<SoftExtended>(); }
-    TEST(ExtendedTest, TurnsAreX87sWithoutInt128) { compareTurns<BasicSoftExtended<PairSteps>>(); }
+    TEST(ExtendedTest, TurnsAreX87s)
+    {
+        compareTurns([](TVector v, bool sharp) { return turnIn<SoftExtended>(v, sharp); });
+    }
+    TEST(ExtendedTest, TurnsAreX87sWithoutInt128)
+    {
+        compareTurns(
+            [](TVector v, bool sharp) { return turnIn<BasicSoftExtended<PairSteps>>(v, sharp); });
+    }
+    // The turn the software arithmetic's builds use: double arithmetic where it is certain.
+    TEST(ExtendedTest, QuickTurnsAreX87s) { compareTurns(turnQuickly); }
     TEST(ExtendedTest, ThirdsAreX87s) { compareThirds<SoftExtended>(); }
     TEST(ExtendedTest, ThirdsAreX87sWithoutInt128)
     {

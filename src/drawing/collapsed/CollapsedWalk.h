@@ -9,9 +9,10 @@
 //
 // 2. Walking the leaves is adding floats. PenPlus takes PosX + X in extended precision and stores
 //    a float. Two floats whose exponents differ by at most 40 have an exact sum in a 64-bit
-//    significand, so that sum rounded once to float is the correctly rounded float sum. If they
-//    differ by more, the smaller is below 2^-40 of the larger, far under half a float ulp, and
-//    both ways give the larger unchanged. So PenPlus equals a plain float addition.
+//    significand (or one that rounds to no midpoint of two floats, when a carry makes it 65
+//    bits), so that sum rounded to float is the correctly rounded float sum. If they differ by
+//    more, the smaller is below 2^-40 of the larger, far under half a float ulp, and both ways
+//    give the larger unchanged. So PenPlus equals a plain float addition (DrawingState.h).
 //
 // Within one binade [2^e, 2^(e+1)) the floats are the multiples of u = 2^(e-23), and so is
 // 2^(e+1). Let x be such a multiple, s a step with s/u not exactly halfway between integers, and
