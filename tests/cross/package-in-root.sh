@@ -37,6 +37,8 @@ if [ -n "$xsession" ]; then
     # The session's work folder is in the root's /tmp, where the root's programs see it.
     TMPDIR=$root/tmp
     source "$xsession"
+    # A picture kept for a look after a failure outlives the root's copy.
+    TMPDIR=/tmp
     trap 'e2e_cleanup; cleanup_root' EXIT
 fi
 mount -t proc proc "$root/proc"
