@@ -34,4 +34,21 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
+# A cross build (cmake/FrostelleCrossDebian.cmake) packages for the target's architecture, and
+# dpkg-shlibdeps finds the target's libraries and their packages in the root it was built
+# against, through a dpkg-query that looks into that root's database (cpack reads the
+# environment from the project configuration file).
+if(CMAKE_CROSSCOMPILING)
+    execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+        OUTPUT_VARIABLE FROSTELLE_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${FROSTELLE_DEB_ARCH})
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+        ${CMAKE_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE} ${CMAKE_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/FrostelleCrossPackaging.cmake)
+    file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+        "set(ENV{PATH} \"${PROJECT_SOURCE_DIR}/cmake/cross:\$ENV{PATH}\")\n"
+        "set(ENV{FROSTELLE_SYSROOT} \"${CMAKE_SYSROOT}\")\n"
+        "set(ENV{DEB_HOST_ARCH} \"${FROSTELLE_DEB_ARCH}\")\n")
+endif()
+
 include(CPack)

@@ -5,7 +5,10 @@
 #
 # -DTRACE=frostelle-trace -DDEPTH=4 -DSIZE=256 -DFILL=#rrggbb -DOUTPUT=icon.svg
 # -DFROM=calls (the tool's canvas calls) or FROM=svg (the figure path of its own SVG output)
+# TRACE may be a command of several words joined by "|" (an emulator before the tool).
 cmake_minimum_required(VERSION 3.25)
+
+string(REPLACE "|" ";" TRACE "${TRACE}")
 
 math(EXPR canvas "${SIZE} + 2")
 set(common --depth ${DEPTH} --client ${canvas}x${canvas} --outer ${canvas}x${canvas} --panel 0)

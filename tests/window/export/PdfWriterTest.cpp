@@ -29,10 +29,16 @@ namespace {
         return buffer.data();
     }
 
-    long long numberAfter(const QByteArray& pdf, const QByteArray& key, qsizetype from = 0)
+    // A position in the file, as QByteArray counts them: qsizetype is 32 bits on 32-bit systems.
+    qsizetype numberAt(const QByteArray& text)
+    {
+        return static_cast<qsizetype>(std::stoll(text.toStdString()));
+    }
+
+    qsizetype numberAfter(const QByteArray& pdf, const QByteArray& key, qsizetype from = 0)
     {
         const qsizetype at = pdf.indexOf(key, from);
-        return at < 0 ? -1 : std::stoll(pdf.mid(at + key.size(), 20).toStdString());
+        return at < 0 ? -1 : numberAt(pdf.mid(at + key.size(), 20));
     }
 
     // What a reader goes by: startxref names the table, each entry of the table the start of its
@@ -45,23 +51,23 @@ namespace {
         ASSERT_TRUE(pdf.startsWith("%PDF-1.4\n"));
         ASSERT_TRUE(pdf.endsWith("%%EOF\n"));
 
-        const long long table = numberAfter(pdf, "startxref\n", pdf.lastIndexOf("trailer"));
+        const qsizetype table = numberAfter(pdf, "startxref\n", pdf.lastIndexOf("trailer"));
         ASSERT_GT(table, 0);
         ASSERT_EQ(pdf.mid(table, 5), "xref\n");
-        const long long entries = numberAfter(pdf, "xref\n0 ", table);
+        const qsizetype entries = numberAfter(pdf, "xref\n0 ", table);
         ASSERT_EQ(entries, 5); // the free entry and four objects
         EXPECT_EQ(numberAfter(pdf, "/Size ", table), entries);
         const qsizetype first = pdf.indexOf('\n', table + 5) + 1;
         EXPECT_EQ(pdf.mid(first, 20), "0000000000 65535 f \n");
-        for (long long object = 1; object < entries; ++object) {
+        for (qsizetype object = 1; object < entries; ++object) {
             const QByteArray entry = pdf.mid(first + 20 * object, 20);
             ASSERT_TRUE(entry.endsWith(" 00000 n \n")) << entry.toStdString();
-            const long long offset = std::stoll(entry.left(10).toStdString());
+            const qsizetype offset = numberAt(entry.left(10));
             EXPECT_TRUE(pdf.mid(offset).startsWith(QByteArray::number(object) + " 0 obj\n"))
                 << "object " << object << " is not at " << offset;
         }
 
-        const long long length = numberAfter(pdf, "/Length ");
+        const qsizetype length = numberAfter(pdf, "/Length ");
         const qsizetype data = pdf.indexOf(">>\nstream\n") + 10;
         ASSERT_GT(length, 0);
         EXPECT_EQ(pdf.mid(data + length, 10), "\nendstream");
@@ -72,7 +78,7 @@ namespace {
     TEST(PdfWriterTest, PointsOutsideTheAreaAreTheirPixelsCentres)
     {
         const QByteArray pdf = written(pressWithPath({ { 60, -3 }, { 65, 0 }, { 64, -1 } }));
-        const long long length = numberAfter(pdf, "/Length ");
+        const qsizetype length = numberAfter(pdf, "/Length ");
         const QByteArray packed = pdf.mid(pdf.indexOf(">>\nstream\n") + 10, length);
         // qUncompress wants the size in front; a guess that is too small only costs it a retry.
         const QByteArray content = qUncompress(QByteArray("\0\0\x10\0", 4) + packed);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The whole project cross-built for ARCH against its root (make-root.sh sysroot), with warnings
+# as errors, and its Debian package: cross-build.sh SOURCE ARCH SYSROOT_DIR BUILD_DIR. Built
+# once and kept; later runs rebuild what changed.
+set -u
+source_dir=$1
+arch=$2
+sysroot_dir=$3
+build=$4
+case $arch in
+    arm64) triplet=aarch64-linux-gnu ;;
+    armhf) triplet=arm-linux-gnueabihf ;;
+    *) echo "FAIL: no cross build for $arch"; exit 1 ;;
+esac
+if [ -f "$sysroot_dir/skipped" ]; then
+    echo "SKIP: $(cat "$sysroot_dir/skipped")"
+    exit 77
+fi
+[ -f "$sysroot_dir/root/.made" ] || { echo "FAIL: no $arch root in $sysroot_dir"; exit 1; }
+command -v "$triplet-g++" >/dev/null || { echo "FAIL: $triplet-g++ is not installed (crossbuild-essential-$arch)"; exit 1; }
+# As many jobs as the machine has cores, up to 4: ctest runs other tests beside it.
+jobs=$(nproc)
+((jobs > 4)) && jobs=4
+
+step() { # what, command...
+    local what=$1 begun=$SECONDS
+    shift
+    "$@" >"$build.log" 2>&1 || { tail -n 40 "$build.log"; echo "FAIL: $what for $arch"; exit 1; }
+    echo "$what for $arch in $((SECONDS - begun)) s"
+}
+step "configured" cmake -S "$source_dir" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/FrostelleCrossDebian.cmake" \
+    -DFROSTELLE_CROSS_TRIPLET=$triplet -DFROSTELLE_SYSROOT="$sysroot_dir/root" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROSTELLE_WERROR=ON -DBUILD_TESTING=ON
+step "built" cmake --build "$build" -j "$jobs"
+rm -f "$build"/frostelle_*.deb
+step "packaged" cmake --build "$build" --target package
+deb=$(ls "$build"/frostelle_*_"$arch".deb 2>/dev/null)
+[ -n "$deb" ] || { echo "FAIL: no package for $arch"; exit 1; }
+# A package whose libraries dpkg-shlibdeps did not find would install and not run.
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libqt6widgets6' <<<"$depends" || { echo "FAIL: $deb depends on no Qt: $depends"; exit 1; }
+echo "$(basename "$deb"): Depends: $depends"

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The cross-built frostelle-trace under qemu against this machine's (x87) one, byte for byte:
+# the pictures -o writes (PNG, SVG, PDF) and the summaries of every call, for windows and depths
+# that include 1210x1145, which a plain port (long double left as double or quad) draws with
+# other pixels at depth 6, and 88x23, whose steps land on a tie in double and quad.
+# same-pictures.sh ARCH SYSROOT_DIR CROSS_BUILD HOST_TRACE
+set -u
+arch=$1
+sysroot_dir=$2
+build=$3
+host_trace=$4
+case $arch in
+    arm64) qemu=qemu-aarch64-static triplet=aarch64-linux-gnu ;;
+    armhf) qemu=qemu-arm-static triplet=arm-linux-gnueabihf ;;
+    *) echo "FAIL: no emulator for $arch"; exit 1 ;;
+esac
+[ -f "$sysroot_dir/skipped" ] && { echo "SKIP: $(cat "$sysroot_dir/skipped")"; exit 77; }
+command -v $qemu >/dev/null || { echo "SKIP: $qemu is not installed (qemu-user-static)"; exit 77; }
+root=$sysroot_dir/root
+cross_trace() {
+    QT_PLUGIN_PATH=/usr/lib/$triplet/qt6/plugins $qemu -L "$root" "$build/tools/frostelle-trace" "$@"
+}
+cross_trace --version >/dev/null 2>&1 || { echo "SKIP: qemu cannot run the $arch trace tool"; exit 77; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-cross.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+checks=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# client outer panel depths
+cases=(
+    "727x580 735x619 65 0 1 2 3 4 5 6 7 8 9 10 11 12"
+    "1210x1145 1226x1184 65 5 6 12"
+    "88x23 104x62 65 3 6"
+    "1454x1160 1470x1238 130 12"
+    "1920x1080 1936x1119 65 12"
+    "300x1400 316x1439 65 9"
+)
+for entry in "${cases[@]}"; do
+    read -r client outer panel depths <<<"$entry"
+    for depth in $depths; do
+        window=(--depth "$depth" --client "$client" --outer "$outer" --panel "$panel")
+        for format in png svg pdf; do
+            checks=$((checks + 1))
+            "$host_trace" "${window[@]}" -o "$work/x87.$format" 2>"$work/x87.err" \
+                || { fail "this machine's trace tool: $(cat "$work/x87.err")"; continue; }
+            if ! cross_trace "${window[@]}" -o "$work/$arch.$format" 2>"$work/$arch.err"; then
+                fail "${window[*]} -o .$format under qemu: $(head -c 300 "$work/$arch.err")"
+            elif ! cmp -s "$work/x87.$format" "$work/$arch.$format"; then
+                fail "${window[*]} -o .$format: the $arch file differs from this machine's"
+            fi
+        done
+        # Every call of the recursion up to depth 8; deeper, the 50 million steps of depth 12
+        # take minutes under emulation, and the window's drawing is compared.
+        drawing=--every-call
+        ((depth > 8)) && drawing=--collapsed
+        checks=$((checks + 1))
+        [ "$(cross_trace "${window[@]}" $drawing --summary 2>&1)" = \
+            "$("$host_trace" "${window[@]}" $drawing --summary 2>&1)" ] \
+            || fail "${window[*]} --summary: the $arch calls differ from this machine's"
+    done
+done
+echo "$((checks - failures)) passed, $failures failed: the $arch trace tool's pictures and calls against this machine's"
+exit $((failures > 0))
