@@ -28,7 +28,7 @@ case $arch in
     *) fail "no root for $arch" ;;
 esac
 # The cross build's compiler and linker inputs, and what its tests configure against.
-sysroot_packages=qt6-base-dev,qt6-svg-dev,libgtest-dev,libgmock-dev,libgl-dev,libxcb1-dev,libx11-dev,libc6-dev,libstdc++-12-dev
+sysroot_packages=qt6-base-dev,qt6-svg-dev,libcups2-dev,libwayland-dev,wayland-protocols,libgtest-dev,libgmock-dev,libgl-dev,libxcb1-dev,libx11-dev,libc6-dev,libstdc++-12-dev
 
 # The archive and suites this machine's apt uses for its own release, as one-line sources.
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
