@@ -28,10 +28,12 @@ step() { # what, command...
     "$@" >"$build.log" 2>&1 || { tail -n 40 "$build.log"; echo "FAIL: $what for $arch"; exit 1; }
     echo "$what for $arch in $((SECONDS - begun)) s"
 }
+# The tests run under emulation, several times slower than their timeouts allow for here.
 step "configured" cmake -S "$source_dir" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/FrostelleCrossDebian.cmake" \
     -DFROSTELLE_CROSS_TRIPLET=$triplet -DFROSTELLE_SYSROOT="$sysroot_dir/root" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROSTELLE_WERROR=ON -DBUILD_TESTING=ON
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROSTELLE_WERROR=ON -DBUILD_TESTING=ON \
+    -DFROSTELLE_TIMEOUT_SCALE=10
 step "built" cmake --build "$build" -j "$jobs"
 rm -f "$build"/frostelle_*.deb
 step "packaged" cmake --build "$build" --target package

@@ -75,7 +75,7 @@ namespace {
         const qsizetype data = pdf.indexOf(">>\nstream\n") + 10;
         if (key < 0 || data < 10)
             return {};
-        const long long length = std::stoll(pdf.mid(key + 8, 20).toStdString());
+        const auto length = static_cast<qsizetype>(std::stoll(pdf.mid(key + 8, 20).toStdString()));
         // qUncompress wants the size in front; a guess that is too small only costs it a retry.
         return qUncompress(QByteArray("\0\0\x10\0", 4) + pdf.mid(data, length)).toStdString();
     }
