@@ -20,7 +20,7 @@ esac
 command -v "$qemu" >/dev/null || { echo "SKIP: $qemu is not installed (qemu-user-static)"; exit 77; }
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
-left_out='^(CollapsedSnowflakeTest|Windows/CollapsedWindowsTest)\.'
+left_out='^(CollapsedSnowflakeTest|CollapsedWindowsTest)\.'
 left_out+='|^(trace_time|trace_command_line|frostelle_command_line|window_layers_keep_their_headers)$'
 left_out+='|^(configure_without_test_packages|format_check_names_unformatted_sources)$'
 left_out+='|^(install_deps_names_missing_packages|sanitizer_instrumentation)$'

@@ -52,7 +52,8 @@ namespace {
 
     // Every window at the depths up to 11 on one drawing; some of them at depth 12 too, on a
     // drawing whose first press that is, in a case of its own so that the long walks run side by
-    // side under ctest.
+    // side under ctest. A case is named by its client size (or default), _s2 at scale 2 in device
+    // pixels, and its depths: 3840x2160_s2_d0to11, 3840x2160_s2_d12.
     std::vector<WindowWalk> windowWalks()
     {
         struct Window {
@@ -71,25 +72,25 @@ namespace {
             { "1x1", { { 1, 1 }, { 1, 1 }, 65 }, false },
             { "4000x3000", { { 4000, 3000 }, { 4000, 3000 }, 65 }, false },
             // In device pixels: the default window at scale 2, and 3840x2160 at scale 1 and 2.
-            { "default_scale_2", { { 1454, 1160 }, { 1470, 1238 }, 130 }, true },
+            { "default_s2", { { 1454, 1160 }, { 1470, 1238 }, 130 }, true },
             { "3840x2160", { { 3840, 2160 }, { 3848, 2199 }, 65 }, true },
-            { "3840x2160_scale_2", { { 3840, 2160 }, { 3856, 2238 }, 130 }, true },
+            { "3840x2160_s2", { { 3840, 2160 }, { 3856, 2238 }, 130 }, true },
         };
         std::vector<WindowWalk> walks;
         for (const Window& window : windows)
-            walks.push_back(
-                { std::string(window.name) + "_depths_0_to_" + std::to_string(maxDepth - 1),
-                    window.geometry, 0, maxDepth - 1 });
+            walks.push_back({ std::string(window.name) + "_d0to" + std::to_string(maxDepth - 1),
+                window.geometry, 0, maxDepth - 1 });
         for (const Window& window : windows)
             if (window.atMaxDepth)
-                walks.push_back({ std::string(window.name) + "_depth_" + std::to_string(maxDepth),
+                walks.push_back({ std::string(window.name) + "_d" + std::to_string(maxDepth),
                     window.geometry, maxDepth, maxDepth });
         return walks;
     }
 
     class CollapsedWindowsTest : public testing::TestWithParam<WindowWalk> { };
 
-    TEST_P(CollapsedWindowsTest, EqualsTheReferenceWithRepeatsDropped)
+    // The calls of the reference recursion with repeats dropped, and its final state.
+    TEST_P(CollapsedWindowsTest, EqualsReference)
     {
         CollapsedDrawing drawing;
         for (int depth = GetParam().first; depth <= GetParam().last; ++depth) {
@@ -100,10 +101,12 @@ namespace {
         }
     }
 
-    INSTANTIATE_TEST_SUITE_P(Windows, CollapsedWindowsTest, testing::ValuesIn(windowWalks()),
+    INSTANTIATE_TEST_SUITE_P(, CollapsedWindowsTest, testing::ValuesIn(windowWalks()),
         [](const testing::TestParamInfo<WindowWalk>& row) { return row.param.name; });
 
-    TEST(CollapsedSnowflakeTest, DefaultWindowAtDepth12KeepsFiftyFiveThousandPoints)
+    // The default window at depth 12 keeps some fifty-five thousand points of the recursion's
+    // fifty million LineTo calls.
+    TEST(CollapsedSnowflakeTest, DefaultDepth12Keeps55920Points)
     {
         CollapsedDrawing drawing;
         EXPECT_EQ(recordCalls(12, {}, drawing).size(), 2u + 55920u);
@@ -118,7 +121,7 @@ namespace {
     }
 
     // Sizes from a fixed seed, including odd panels, at every depth up to 9.
-    TEST(CollapsedSnowflakeTest, EqualsTheReferenceForRandomWindows)
+    TEST(CollapsedSnowflakeTest, EqualsTheReferenceForRandomSizes)
     {
         CollapsedDrawing drawing;
         std::mt19937 random(20261222);
@@ -138,8 +141,8 @@ namespace {
 
     // A deep press whose canvas fails part way leaves the drawing's threads walking that press
     // unless it waits for them; the next press, in another window so that its tables are built
-    // afresh, must not share them with it and must draw as if nothing had failed.
-    TEST(CollapsedSnowflakeTest, PressAfterAFailedCanvasEqualsTheReference)
+    // afresh, must not share them with it and must draw as if nothing had failed: as the reference.
+    TEST(CollapsedSnowflakeTest, AFailedCanvasSparesTheNextPress)
     {
         CollapsedDrawing drawing;
         const WindowGeometry failing {};
@@ -164,7 +167,7 @@ namespace {
     // A preparation for one window leaves the drawing state alone; the press for that window that
     // follows, and one for another, draw as the reference. Depth 6 needs nothing ahead, 7 is the
     // shallowest walked on several threads.
-    TEST(CollapsedSnowflakeTest, PressesAfterAPreparationEqualTheReference)
+    TEST(CollapsedSnowflakeTest, PreparedPressesEqualTheReference)
     {
         CollapsedDrawing drawing;
         const WindowGeometry prepared { { 1454, 1160 }, { 1470, 1238 }, 130 };
@@ -192,7 +195,7 @@ namespace {
     // A preparation asked for during a press walks only once the press has handed on its points
     // (the press and the walk ahead share the drawing's tables and parts), and the press's finish
     // waits for it: the press is the reference's, and so is a press in the prepared window.
-    TEST(CollapsedSnowflakeTest, APreparationDuringAPressWaitsForIt)
+    TEST(CollapsedSnowflakeTest, APreparationInAPressWaitsForIt)
     {
         const WindowGeometry pressed { { 1454, 1160 }, { 1470, 1238 }, 130 };
         const WindowGeometry prepared { { 3840, 2160 }, { 3848, 2199 }, 65 };
@@ -295,7 +298,7 @@ namespace {
     // floats either side of it, in both coordinates, and the sides are sized so that the leaf steps
     // at the depth drawn are a few ulps of that edge: every subtree is a candidate for skipping,
     // and its partial positions touch the edge.
-    TEST(CollapsedSnowflakeTest, EqualsTheReferenceAroundBinadeEdges)
+    TEST(CollapsedSnowflakeTest, EqualsTheReferenceAtBinadeEdges)
     {
         CollapsedDrawing drawing;
         // clang-format off

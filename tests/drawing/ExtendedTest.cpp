@@ -511,7 +511,7 @@ namespace {
 
     // Two NaNs that differ in their sign alone: x87 keeps the positive one whichever comes
     // first, where taking the first operand would give the negative one half the time.
-    TEST(ExtendedTest, OfTwoNaNsWithOneSignificandThePositiveComesBack)
+    TEST(ExtendedTest, OfNaNsDifferingInSignThePositiveComesBack)
     {
         if constexpr (!referenceIsX87) {
             GTEST_SKIP() << "no x87 here";

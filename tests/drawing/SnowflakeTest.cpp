@@ -48,6 +48,8 @@ namespace {
 
     // Windows (panel 65) whose start point lies exactly halfway between two pixels, in x, in y or
     // in both; the last two are narrower than the panel, so the start lies left of the client area.
+    // A case is named by the way each half goes to its even neighbour: up or down (a negative x
+    // up is towards zero).
     struct HalfwayStart {
         const char* name;
         std::int32_t clientWidth, clientHeight;
@@ -62,7 +64,7 @@ namespace {
 
     class StartPointTest : public testing::TestWithParam<HalfwayStart> { };
 
-    TEST_P(StartPointTest, PenStartsOnTheEvenNeighbourOfAHalf)
+    TEST_P(StartPointTest, PenStartsOnTheEvenPixel)
     {
         const HalfwayStart start = GetParam();
         layOut(start.clientWidth, start.clientHeight, 65);
@@ -77,9 +79,9 @@ namespace {
     }
 
     // clang-format off
-    // The fast drawing's preparation reads the layout without a press: the same start, the
-    // drawing state left as it was.
-    TEST_P(StartPointTest, LayoutForGivesTheStartWithoutSettingIt)
+    // The fast drawing's preparation reads the layout without a press: layoutFor gives the same
+    // start, and leaves the drawing state as it was.
+    TEST_P(StartPointTest, LayoutForSetsNoState)
     {
         const HalfwayStart start = GetParam();
         PosX = 1.25f;
@@ -98,15 +100,15 @@ namespace {
         EXPECT_EQ(SideLength, layout.sideLength);
     }
 
-    INSTANTIATE_TEST_SUITE_P(Windows, StartPointTest, testing::Values(
+    INSTANTIATE_TEST_SUITE_P(, StartPointTest, testing::Values(
         HalfwayStart { "default_x_up", 727, 580, 149.5f, 146.208328f, 150, 146 },
         HalfwayStart { "x_down", 725, 580, 148.5f, 146.208328f, 148, 146 },
         HalfwayStart { "both_up", 786, 720, 119.5f, 181.5f, 120, 182 },
         HalfwayStart { "x_down_y_up", 788, 720, 120.5f, 181.5f, 120, 182 },
         HalfwayStart { "x_up_y_down", 306, 240, 83.5f, 60.5f, 84, 60 },
         HalfwayStart { "both_down", 308, 240, 84.5f, 60.5f, 84, 60 },
-        HalfwayStart { "negative_x_towards_zero", 6, 240, -66.5f, 60.5f, -66, 60 },
-        HalfwayStart { "negative_x_away_from_zero", 4, 240, -67.5f, 60.5f, -68, 60 }),
+        HalfwayStart { "negative_x_up", 6, 240, -66.5f, 60.5f, -66, 60 },
+        HalfwayStart { "negative_x_down", 4, 240, -67.5f, 60.5f, -68, 60 }),
         [](const testing::TestParamInfo<HalfwayStart>& row) { return row.param.name; });
     // clang-format on
 
@@ -134,7 +136,8 @@ namespace {
         }
     }
 
-    TEST(SnowflakeTest, ClientNarrowerThanPanelStartsLeftOfThePanelEdge)
+    // A client narrower than the panel: the figure starts left of the panel's edge.
+    TEST(SnowflakeTest, NarrowClientStartsLeftOfThePanelEdge)
     {
         // W = 40 - 65 = -25 is huge as an unsigned value, so the height decides: 300 * 0.85 = 255.
         const auto calls = draw(0, { .client = { 40, 300 }, .outer = { 48, 339 } });
@@ -143,7 +146,7 @@ namespace {
         EXPECT_EQ(calls[2], lineTo(180, 76));
     }
 
-    TEST(SnowflakeTest, ZeroClientHeightDrawsEveryLineAtTheStartPoint)
+    TEST(SnowflakeTest, ZeroHeightDrawsEveryLineAtTheStartPoint)
     {
         const auto calls = draw(2, { .client = { 727, 0 }, .outer = { 735, 39 } });
         EXPECT_EQ(SideLength, 0);
@@ -156,7 +159,8 @@ namespace {
 
     class SnowflakeSizesTest : public testing::TestWithParam<WindowGeometry> { };
 
-    TEST_P(SnowflakeSizesTest, TriangleIsCentredAndFigureFits)
+    // The triangle of depth 0 is centred in the drawing area and the figure of depth 3 fits in it.
+    TEST_P(SnowflakeSizesTest, FigureIsCentredAndFits)
     {
         const WindowGeometry window = GetParam();
         const auto triangle = draw(0, window);
@@ -179,7 +183,8 @@ namespace {
         }
     }
 
-    INSTANTIATE_TEST_SUITE_P(Windows, SnowflakeSizesTest,
+    // Named by the client size, and the panel when it is not the window's 65.
+    INSTANTIATE_TEST_SUITE_P(, SnowflakeSizesTest,
         testing::Values(WindowGeometry { { 100, 100 }, { 108, 139 }, 65 },
             WindowGeometry { { 2560, 1440 }, { 2568, 1479 }, 65 },
             WindowGeometry { { 300, 1000 }, { 308, 1039 }, 65 },
@@ -188,7 +193,7 @@ namespace {
         [](const testing::TestParamInfo<WindowGeometry>& row) {
             const WindowGeometry& window = row.param;
             return std::to_string(window.client.width) + "x" + std::to_string(window.client.height)
-                + "_panel_" + std::to_string(window.panel);
+                + (window.panel == 65 ? "" : "_panel" + std::to_string(window.panel));
         });
 
 } // namespace

@@ -52,16 +52,23 @@ namespace {
         EXPECT_EQ(printer.fnv1a64(), recorded.fnv1a64);
     }
 
+    // A row is named by its client size, _s2 for the window in device pixels at scale 2 (twice
+    // the panel's 65) or the panel when it is another, its depth and its drawing:
+    // 727x580_d6_everyCall, 1454x1160_s2_d12_collapsed.
     std::string drawingName(const testing::TestParamInfo<RecordedDrawing>& info)
     {
         const RecordedDrawing& r = info.param;
-        return std::to_string(r.window.client.width) + "x" + std::to_string(r.window.client.height)
-            + "_panel" + std::to_string(r.window.panel) + "_depth" + std::to_string(r.depth)
+        std::string name
+            = std::to_string(r.window.client.width) + "x" + std::to_string(r.window.client.height);
+        if (r.window.panel == 2 * 65)
+            name += "_s2";
+        else if (r.window.panel != 65)
+            name += "_panel" + std::to_string(r.window.panel);
+        return name + "_d" + std::to_string(r.depth)
             + (r.drawing == Drawing::collapsed ? "_collapsed" : "_everyCall");
     }
 
-    INSTANTIATE_TEST_SUITE_P(
-        Recorded, X87DrawingTest, testing::ValuesIn(recordedDrawings), drawingName);
+    INSTANTIATE_TEST_SUITE_P(, X87DrawingTest, testing::ValuesIn(recordedDrawings), drawingName);
 
     // All windows in one test: two hundred of them, each some 25 thousand steps.
     TEST(X87StepsTest, EveryStepIsX87s)

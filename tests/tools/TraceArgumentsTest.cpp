@@ -79,7 +79,7 @@ namespace {
         }
     }
 
-    TEST(TraceArgumentsTest, OutputTakesTheKnownExtensionsInAnyCase)
+    TEST(TraceArgumentsTest, OutputTakesKnownExtensionsInAnyCase)
     {
         for (const std::string_view name :
             { "a.png", "b.PPM", "dir.d/c.bmp", "./d.Svg", "e.pdf", "F.PDF" }) {
