@@ -45,7 +45,7 @@ namespace {
     // object, the trailer's size the number of entries, and the stream's length its bytes to the
     // word endstream. A reader such as poppler mends a wrong table unasked, so a rendering alone
     // would not tell.
-    TEST(PdfWriterTest, TheTableAndTheStreamLengthSayWhereEverythingIs)
+    TEST(PdfWriterTest, TheTableAndTheStreamLengthAreExact)
     {
         const QByteArray pdf = written(pressWithPath({ { 100, 20 }, { 101, 21 }, { 150, 90 } }));
         ASSERT_TRUE(pdf.startsWith("%PDF-1.4\n"));
