@@ -52,7 +52,7 @@ namespace {
 
     // Every window at the depths up to 11 on one drawing; some of them at depth 12 too, on a
     // drawing whose first press that is, in a case of its own so that the long walks run side by
-    // side under ctest. A case is named by its client size (or default), _s2 at scale 2 in device
+    // side under ctest. A case is named by its client size or default, _s2 at scale 2 in device
     // pixels, and its depths: 3840x2160_s2_d0to11, 3840x2160_s2_d12.
     std::vector<WindowWalk> windowWalks()
     {
@@ -89,7 +89,7 @@ namespace {
 
     class CollapsedWindowsTest : public testing::TestWithParam<WindowWalk> { };
 
-    // The calls of the reference recursion with repeats dropped, and its final state.
+    // The reference recursion's calls with repeats dropped, and its final state bit for bit.
     TEST_P(CollapsedWindowsTest, EqualsReference)
     {
         CollapsedDrawing drawing;
