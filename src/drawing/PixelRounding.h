@@ -13,42 +13,31 @@ namespace frostelle {
 
 // Rounding without the processor's help, for every architecture: to the nearest integer, halves
 // to the even neighbour, and INT32_MIN for NaN and for whatever lies outside the 32-bit range,
-// as the SSE conversion gives. Adding 2^23 to a magnitude below it leaves no fraction bits, so
-// the float addition itself rounds, halves to even in the default rounding mode; at 2^23 and
-// above every float is whole already. Written so that it compiles to selects, not branches.
-inline std::int32_t roundToPixelPortably(float value)
+// as the SSE conversion gives. Adding 2^23 (a float) or 2^52 (a double) to a magnitude below it
+// leaves no fraction bits, so the addition itself rounds, halves to even in the default rounding
+// mode; at that power and above every value is whole already. Written so that it compiles to
+// selects, not branches.
+template <typename Real> std::int32_t roundPortably(Real value)
 {
-    constexpr float noFraction = 8388608.0f; // 2^23
-    constexpr float limit = 2147483648.0f; // 2^31, the first float past the range
-    const float magnitude = std::fabs(value);
+    static_assert(std::numeric_limits<Real>::is_iec559 && std::numeric_limits<Real>::digits <= 53);
+    constexpr Real noFraction = Real(std::uint64_t(1) << (std::numeric_limits<Real>::digits - 1));
+    constexpr Real limit = 2147483648.0; // 2^31, the first value past the range
+    const Real magnitude = std::fabs(value);
 #if FLT_EVAL_METHOD == 0
-    const float shifted = magnitude + noFraction;
+    const Real shifted = magnitude + noFraction;
 #else
     // x87 arithmetic without SSE keeps the sum in extended precision: a store rounds it.
-    const volatile float shifted = magnitude + noFraction;
+    const volatile Real shifted = magnitude + noFraction;
 #endif
-    const float whole = magnitude < noFraction ? std::copysign(shifted - noFraction, value) : value;
-    // -2^31 itself is in range, and converts to INT32_MIN like everything outside.
+    const Real whole = magnitude < noFraction ? std::copysign(shifted - noFraction, value) : value;
+    // -2^31 itself is in range, and converts to INT32_MIN like everything outside. Whole values
+    // are compared: for a double, at or above -2^31 is the same as above -2^31 - 1.
     return whole >= -limit && whole < limit ? static_cast<std::int32_t>(whole)
                                             : std::numeric_limits<std::int32_t>::min();
 }
 
-// The same for a double, with 2^52 in place of 2^23.
-inline std::int32_t roundToNearestPortably(double value)
-{
-    constexpr double noFraction = 4503599627370496.0; // 2^52
-    const double magnitude = std::fabs(value);
-#if FLT_EVAL_METHOD == 0
-    const double shifted = magnitude + noFraction;
-#else
-    const volatile double shifted = magnitude + noFraction;
-#endif
-    const double whole
-        = magnitude < noFraction ? std::copysign(shifted - noFraction, value) : value;
-    // Above -2^31 - 1 and below 2^31: every whole double there fits.
-    return whole > -2147483649.0 && whole < 2147483648.0 ? static_cast<std::int32_t>(whole)
-                                                         : std::numeric_limits<std::int32_t>::min();
-}
+inline std::int32_t roundToPixelPortably(float value) { return roundPortably(value); }
+inline std::int32_t roundToNearestPortably(double value) { return roundPortably(value); }
 
 #if defined(__SSE2__)
 

@@ -59,8 +59,6 @@ namespace {
         return action;
     }
 
-    QString quoted(const QString& text) { return u'„' + QDir::toNativeSeparators(text) + u'“'; }
-
 } // namespace
 
 PictureMenu::PictureMenu(QWidget* window, const PressPicture& press)
@@ -172,41 +170,7 @@ bool PictureMenu::saveTo(const QString& path, PictureFormat format)
 QString PictureMenu::failureMessage(const QString& path, const WriteFailure& failure)
 {
     const QFileInfo target(path);
-    const QString detail
-        = failure.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(failure.detail);
-    QString reason;
-    switch (failure.kind) {
-    case WriteFailure::Kind::folderMissing:
-        reason = QStringLiteral("Den Ordner %1 gibt es nicht.").arg(quoted(target.absolutePath()));
-        break;
-    case WriteFailure::Kind::notAFile:
-        reason = QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(quoted(target.filePath()));
-        break;
-    case WriteFailure::Kind::readOnly:
-        reason = QStringLiteral("Die vorhandene Datei ist schreibgeschützt.");
-        break;
-    case WriteFailure::Kind::cannotCreate:
-        reason = QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen%2.")
-                     .arg(quoted(target.absolutePath()), detail);
-        break;
-    case WriteFailure::Kind::takesNoFiles:
-        reason = QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen (sein Dateisystem "
-                                "nimmt keine neuen Dateien auf).")
-                     .arg(quoted(target.absolutePath()));
-        break;
-    case WriteFailure::Kind::cannotWrite:
-        reason = QStringLiteral("Die Datei ließ sich nicht vollständig schreiben%1; ist der "
-                                "Datenträger voll?")
-                     .arg(detail);
-        break;
-    case WriteFailure::Kind::cannotReplace:
-        reason = QStringLiteral("Die fertige Datei ließ sich nicht an ihren Platz bringen%1.")
-                     .arg(detail);
-        break;
-    case WriteFailure::Kind::nothingToWrite:
-        reason = QStringLiteral("Es ist noch nichts gezeichnet.");
-        break;
-    }
+    const QString reason = failureReason(path, failure);
     return QStringLiteral("Das Bild konnte nicht als %1 gespeichert werden.\n%2")
                .arg(quoted(target.filePath()), reason)
         + QStringLiteral("\nEine vorhandene Datei dieses Namens bleibt, wie sie war.");

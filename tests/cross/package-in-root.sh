@@ -12,6 +12,7 @@ build=$3
 host_trace=$4
 xsession=${5:-}
 skip() { echo "SKIP: $*"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/../package/removal.sh"
 [ -f "$system_dir/skipped" ] && skip "$(cat "$system_dir/skipped")"
 if [ "$(id -u)" -ne 0 ]; then
     sudo -n true 2>/dev/null || skip "entering a Debian root needs root or sudo without a password"
@@ -103,12 +104,7 @@ SCRIPT
     program_pid=
 fi
 
-files=$(in_root dpkg-query -L frostelle)
-in_root apt-get remove -y -q frostelle >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "apt-get remove"; }
-while read -r path; do
-    [ -n "$path" ] && [ "$path" != /. ] && [ ! -d "$root$path" ] && [ -e "$root$path" ] \
-        && fail "the removal left $path"
-done <<<"$files"
+remove_package
 echo "install, run and removal in $arch took $((SECONDS - started)) s"
 [ "$failures" -eq 0 ] && echo "the $arch package installs, runs and leaves cleanly"
 exit $((failures > 0))

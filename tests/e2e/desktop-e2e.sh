@@ -13,15 +13,7 @@ shift 2
 manager=
 scale=1
 screen=1600x1200
-while [ $# -gt 0 ]; do
-    case $1 in
-        openbox | mutter | kwin) manager=$1 ;;
-        scale) scale=$2; shift ;;
-        screen) screen=$2; shift ;;
-        *) echo "unknown configuration $1"; exit 2 ;;
-    esac
-    shift
-done
+read_configuration manager='openbox|mutter|kwin' scale screen -- "$@"
 what="desktop checks (${manager:-no window manager}, scale $scale, $screen)"
 export QT_SCALE_FACTOR=$scale
 
@@ -39,8 +31,7 @@ case $manager in
     mutter | kwin) binary=${manager/kwin/kwin_x11} ;;
     *) binary=$manager ;;
 esac
-[ -z "$binary" ] || command -v "$binary" >/dev/null \
-    || { echo "SKIP: missing $binary (scripts/install-deps installs it)"; exit 77; }
+[ -z "$binary" ] || command -v "$binary" >/dev/null || skip "missing $binary (scripts/install-deps installs it)"
 start_x "$screen"
 start_bus
 [ -z "$manager" ] || start_window_manager "${manager_command[@]}"

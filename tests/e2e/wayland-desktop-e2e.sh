@@ -20,14 +20,7 @@ trace=$3
 shift 3
 scale=1
 borders=
-while [ $# -gt 0 ]; do
-    case $1 in
-        scale) scale=$2; shift ;;
-        borders) borders=$2; shift ;;
-        *) echo "unknown configuration $1"; exit 2 ;;
-    esac
-    shift
-done
+read_configuration scale borders -- "$@"
 what="Wayland checks ($compositor, scale $scale${borders:+, borders $borders})"
 screen_width=1600
 screen_height=1200
@@ -41,8 +34,6 @@ if [ -n "$borders" ]; then
     mkdir -p "$XDG_CONFIG_HOME"
     printf '[org.kde.kdecoration2]\nBorderSize=%s\nBorderSizeAuto=false\n' "$borders" >"$XDG_CONFIG_HOME/kwinrc"
 fi
-
-skip() { echo "SKIP: $*"; exit 77; }
 
 case $compositor in
     mutter) command -v mutter >/dev/null || skip "mutter is not installed (scripts/install-deps installs it)" ;;
@@ -74,15 +65,6 @@ start_typist() {
 trap "" PIPE
 keys() { echo "$*" >&6 || fail "the typist is gone: $(cat "$e2e_work/keys.log")"; }
 trap '[ -n "$keys_pid" ] && kill "$keys_pid" 2>/dev/null; exec 6>&-; e2e_cleanup' EXIT
-
-# A session bus of our own: mutter offers its RemoteDesktop interface there, KWin its scripting.
-start_session_bus() {
-    dbus-daemon --session --fork --nopidfile --address="unix:path=$e2e_sockets/bus" \
-        --print-address=4 --print-pid=5 4>"$e2e_work/bus.address" 5>"$e2e_work/bus.pid" \
-        2>"$e2e_work/bus.log" || { echo "the session bus did not start"; cat "$e2e_work/bus.log"; exit 1; }
-    bus_pid=$(head -n1 "$e2e_work/bus.pid")
-    export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$e2e_work/bus.address")
-}
 
 start_compositor() {
     local command=() environment=()
@@ -212,6 +194,7 @@ check_frame() { # when [before-dialog]
     fi
 }
 
+# A session bus of our own: mutter offers its RemoteDesktop interface there, KWin its scripting.
 start_session_bus
 start_compositor
 start_typist

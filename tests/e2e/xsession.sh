@@ -26,6 +26,37 @@ program_pid=
 window=
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# What a test cannot run without is missing: a ctest skip, not a pass.
+skip() { echo "SKIP: $*"; exit 77; }
+
+# The configuration words after a script's own arguments: read_configuration KEY... -- WORD...
+# sets the variable KEY to the word after each KEY; a key NAME=A|B|C sets NAME to the bare word
+# A, B or C. Any other word ends the script with status 2.
+read_configuration() {
+    local keys=() key found
+    while [ "$1" != -- ]; do
+        keys+=("$1")
+        shift
+    done
+    shift
+    while [ $# -gt 0 ]; do
+        found=
+        for key in "${keys[@]}"; do
+            if [[ $key == *=* ]]; then
+                [[ "|${key#*=}|" == *"|$1|"* ]] || continue
+                printf -v "${key%%=*}" %s "$1"
+            else
+                [ "$1" = "$key" ] || continue
+                printf -v "$key" %s "$2"
+                shift
+            fi
+            found=1
+            break
+        done
+        [ -n "$found" ] || { echo "unknown configuration $1"; exit 2; }
+        shift
+    done
+}
 
 e2e_cleanup() {
     local pid point
@@ -60,10 +91,7 @@ e2e_requires() {
         command -v "$tool" >/dev/null || missing+=("$tool")
     done
     "$e2e_python" -c 'import pyatspi' 2>/dev/null || missing+=(python3-pyatspi)
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "SKIP: missing ${missing[*]} (scripts/install-deps installs them)"
-        exit 77
-    fi
+    [ ${#missing[@]} -eq 0 ] || skip "missing ${missing[*]} (scripts/install-deps installs them)"
 }
 
 # A server on the first free display number, which it reports itself; screen size optional.
@@ -92,14 +120,19 @@ window_manager_running() {
         && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# A session bus of our own, and on it the accessibility bus that screen readers and test tools
-# reach the program's accessible tree through.
-start_bus() {
+# A session bus of our own.
+start_session_bus() {
     dbus-daemon --session --fork --nopidfile --address="unix:path=$e2e_sockets/bus" \
         --print-address=4 --print-pid=5 4>"$e2e_work/bus.address" 5>"$e2e_work/bus.pid" \
         2>"$e2e_work/bus.log" || { echo "the session bus did not start"; cat "$e2e_work/bus.log"; exit 1; }
     bus_pid=$(head -n1 "$e2e_work/bus.pid")
     export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$e2e_work/bus.address")
+}
+
+# The session bus, and on it the accessibility bus that screen readers and test tools reach the
+# program's accessible tree through.
+start_bus() {
+    start_session_bus
     "$at_spi_bus_launcher" --launch-immediately >"$e2e_work/at-spi.log" 2>&1 &
     launcher_pid=$!
     poll 10 bus_has org.a11y.Bus || { echo "the accessibility bus did not start"; cat "$e2e_work/at-spi.log"; exit 1; }

@@ -12,6 +12,7 @@ deb_dir=$1
 cache=$2
 xsession=$3
 skip() { echo "SKIP: $*"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/removal.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     sudo -n true 2>/dev/null || skip "building and entering a Debian root needs root or sudo without a password"
@@ -217,18 +218,8 @@ wait "$program_pid" 2>/dev/null
 program_pid=
 
 # Removing it: none of its files is left, and no folder that only it had.
-files=$(in_root dpkg-query -L frostelle)
-in_root apt-get remove -y -q frostelle >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "apt-get remove"; }
+remove_package --empty-folders
 [ "$(in_root dpkg-query -W -f '${db:Status-Abbrev}' frostelle 2>/dev/null)" != "ii " ] || fail "frostelle is still installed"
-while read -r path; do
-    [ -n "$path" ] && [ "$path" != /. ] || continue
-    if [ -d "$root$path" ] && [ ! -L "$root$path" ]; then
-        in_root dpkg-query -S "$path" >/dev/null 2>&1 || [ -n "$(ls -A "$root$path")" ] \
-            || fail "the removal left the empty folder $path"
-    elif [ -e "$root$path" ] || [ -L "$root$path" ]; then
-        fail "the removal left $path"
-    fi
-done <<<"$files"
 
 echo "install, run and removal took $((SECONDS - started)) s"
 [ "$failures" -eq 0 ] && echo "the package installs, runs and leaves cleanly in $release"

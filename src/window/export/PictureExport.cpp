@@ -4,30 +4,10 @@
 #include "SvgWriter.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
 
-#include <cerrno>
-
 namespace frostelle {
-namespace {
-
-    WriteFailure::Kind kindOf(QFileDevice::FileError error)
-    {
-        switch (error) {
-        case QFileDevice::OpenError:
-        case QFileDevice::PermissionsError:
-            return WriteFailure::Kind::cannotCreate;
-        case QFileDevice::RenameError:
-            return WriteFailure::Kind::cannotReplace;
-        default:
-            return WriteFailure::Kind::cannotWrite;
-        }
-    }
-
-} // namespace
 
 std::optional<PictureFormat> formatOfFileName(const QString& fileName)
 {
@@ -62,54 +42,22 @@ std::optional<WriteFailure> writePicture(
 {
     if (press.isEmpty())
         return WriteFailure { WriteFailure::Kind::nothingToWrite, {} };
-    const QFileInfo target(path);
-    if (!target.absoluteDir().exists())
-        return WriteFailure { WriteFailure::Kind::folderMissing, {} };
-    // A temporary file beside a device or a folder would replace it by a plain file on success
-    // (for root even /dev/full), so only plain files, or none, are written.
-    if (target.exists() && !target.isFile())
-        return WriteFailure { WriteFailure::Kind::notAFile, {} };
-    // QSaveFile refuses such a file too, but as a write error, which reads like a full disk.
-    if (target.exists() && !target.isWritable())
-        return WriteFailure { WriteFailure::Kind::readOnly, {} };
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        // Read at once, as Qt itself reads it after a failed open. A file system that makes no
-        // files (/proc) answers the temporary file's creation with "no such file or directory",
-        // which in a folder that is there reads as nonsense.
-        const int openError = errno;
-        if (openError == ENOENT && target.absoluteDir().exists())
-            return WriteFailure { WriteFailure::Kind::takesNoFiles, {} };
-        return WriteFailure { kindOf(file.error()), file.errorString() };
-    }
-
-    bool written = false;
-    QString detail;
-    const std::string_view imageWriter = entryOf(format).imageWriter;
-    if (!imageWriter.empty()) {
-        QImageWriter writer(&file, QByteArray(imageWriter.data(), qsizetype(imageWriter.size())));
-        written = writer.write(drawingAreaImage(press));
-        if (!written)
-            detail = writer.errorString();
-    } else if (format == PictureFormat::svg) {
-        written = writeSvg(file, press);
-    } else if (format == PictureFormat::pdf) {
-        written = writePdf(file, press);
-    }
-    // Qt's commit renames the temporary file even when flushing its last buffer failed (a full
-    // disk), which would put a cut-off file in the target's place; so flush and check first.
-    if (written && (!file.flush() || file.error() != QFileDevice::NoError))
-        written = false;
-    if (!written) {
-        if (file.error() != QFileDevice::NoError)
-            detail = file.errorString();
-        file.cancelWriting();
-        return WriteFailure { WriteFailure::Kind::cannotWrite, detail };
-    }
-    if (!file.commit())
-        return WriteFailure { kindOf(file.error()), file.errorString() };
-    return std::nullopt;
+    return writeThroughSaveFile(path, [&](QSaveFile& file, QString& detail) {
+        const std::string_view imageWriter = entryOf(format).imageWriter;
+        if (!imageWriter.empty()) {
+            QImageWriter writer(
+                &file, QByteArray(imageWriter.data(), qsizetype(imageWriter.size())));
+            const bool written = writer.write(drawingAreaImage(press));
+            if (!written)
+                detail = writer.errorString();
+            return written;
+        }
+        if (format == PictureFormat::svg)
+            return writeSvg(file, press);
+        if (format == PictureFormat::pdf)
+            return writePdf(file, press);
+        return false;
+    });
 }
 
 } // namespace frostelle

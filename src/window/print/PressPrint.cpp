@@ -2,10 +2,9 @@
 
 #include "NameOnlyIcons.h"
 #include "PressColors.h"
+#include "SaveTarget.h"
 
 #include <QCompleter>
-#include <QDir>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,14 +17,11 @@
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace frostelle {
 namespace {
 
     constexpr double lineMillimetres = 0.2;
-
-    QString quoted(const QString& text) { return u'„' + QDir::toNativeSeparators(text) + u'“'; }
 
     bool toFile(const QPrinter& printer)
     {
@@ -62,11 +58,6 @@ namespace {
             painter.drawPolyline(onPage);
     }
 
-    QString withDetail(const QString& detail)
-    {
-        return detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail);
-    }
-
     // Qt's PDF print engine opens the target itself and truncates it at once, and writes on past
     // a full disk without a word; so the page for a file is made by Qt's PDF writer on a save
     // file, with the printer's page, resolution and title.
@@ -79,30 +70,7 @@ namespace {
         };
         if (path.isEmpty())
             return failure(QStringLiteral("Es ist keine Datei angegeben."));
-        const QFileInfo target(path);
-        if (!target.absoluteDir().exists())
-            return failure(
-                QStringLiteral("Den Ordner %1 gibt es nicht.").arg(quoted(target.absolutePath())));
-        // A device (/dev/full) or a folder would be replaced by a plain file.
-        if (target.exists() && !target.isFile())
-            return failure(
-                QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(quoted(target.filePath())));
-        if (target.exists() && !target.isWritable())
-            return failure(QStringLiteral("Die vorhandene Datei ist schreibgeschützt."));
-
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            const int openError = errno;
-            const QString folder = quoted(target.absolutePath());
-            if (openError == ENOENT)
-                return failure(QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen (sein "
-                                              "Dateisystem nimmt keine neuen Dateien auf).")
-                        .arg(folder));
-            return failure(QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen%2.")
-                    .arg(folder, withDetail(file.errorString())));
-        }
-        bool painted = false;
-        {
+        const auto failed = writeThroughSaveFile(path, [&](QSaveFile& file, QString&) {
             QPdfWriter writer(&file);
             writer.setPdfVersion(QPagedPaintDevice::PdfVersion(printer.pdfVersion()));
             writer.setTitle(printer.docName());
@@ -110,26 +78,14 @@ namespace {
             writer.setResolution(printer.resolution());
             writer.setPageLayout(printer.pageLayout());
             QPainter painter;
-            if (painter.begin(&writer)) {
-                drawFigure(painter, figure, writer.resolution(),
-                    writer.pageLayout().paintRectPixels(writer.resolution()).size());
-                painted = painter.end();
-            }
-        }
-        // Qt's commit puts the temporary file in place even when its last buffer could not be
-        // written, so the flush is checked first.
-        if (!painted || !file.flush() || file.error() != QFileDevice::NoError) {
-            const QString detail
-                = file.error() != QFileDevice::NoError ? file.errorString() : QString();
-            file.cancelWriting();
-            return failure(QStringLiteral("Die Datei ließ sich nicht vollständig schreiben%1; ist "
-                                          "der Datenträger voll?")
-                    .arg(withDetail(detail)));
-        }
-        if (!file.commit())
-            return failure(QStringLiteral("Die fertige Datei ließ sich nicht an ihren Platz "
-                                          "bringen%1.")
-                    .arg(withDetail(file.errorString())));
+            if (!painter.begin(&writer))
+                return false;
+            drawFigure(painter, figure, writer.resolution(),
+                writer.pageLayout().paintRectPixels(writer.resolution()).size());
+            return painter.end();
+        });
+        if (failed)
+            return failure(failureReason(path, *failed));
         return std::nullopt;
     }
 
