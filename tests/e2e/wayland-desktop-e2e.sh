@@ -110,8 +110,11 @@ start_compositor() {
 }
 
 # The surfaces of the program that have been given the keyboard focus, in order; the first is
-# the main window's.
-focused_surfaces() { grep -o 'wl_keyboard@[0-9]*\.enter([0-9]*, wl_surface@[0-9]*' "$e2e_work/program.log" | sed 's/.*@//'; }
+# the main window's. libwayland 1.23 writes an object as wl_surface#19, older ones wl_surface@19.
+focused_surfaces() {
+    grep -o 'wl_keyboard[@#][0-9]*\.enter([0-9]*, wl_surface[@#][0-9]*' "$e2e_work/program.log" \
+        | sed 's/.*[@#]//'
+}
 main_window_focused() { [ -n "$(focused_surfaces | head -n1)" ]; }
 # Another surface than the main window's has the focus now.
 other_surface_focused() {
@@ -125,7 +128,8 @@ other_surface_focused() {
 kwin_geometry() {
     local script=$e2e_work/geometry.js name=frostelle-geometry-$RANDOM id
     cat >"$script" <<'EOF'
-const windows = workspace.clientList();
+// KWin 6 lists the windows with windowList, KWin 5 with clientList.
+const windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (let i = 0; i < windows.length; ++i) {
     const w = windows[i], f = w.frameGeometry, c = w.bufferGeometry;
     if (w.caption === "Koch'sche Frostelle")
@@ -135,7 +139,10 @@ EOF
     id=$(dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
         org.kde.kwin.Scripting.loadScript "string:$script" "string:$name" | awk '/int32/ { print $2 }')
     [ -n "$id" ] || return 1
-    dbus-send --session --print-reply --dest=org.kde.KWin "/$id" org.kde.kwin.Script.run >/dev/null
+    # KWin 6 puts the loaded script at /Scripting/ScriptN, KWin 5 at /N.
+    dbus-send --session --print-reply --dest=org.kde.KWin "/Scripting/Script$id" org.kde.kwin.Script.run \
+        >/dev/null 2>&1 \
+        || dbus-send --session --print-reply --dest=org.kde.KWin "/$id" org.kde.kwin.Script.run >/dev/null
     sleep 0.3
     dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
         org.kde.kwin.Scripting.unloadScript "string:$name" >/dev/null
@@ -149,18 +156,18 @@ EOF
 # maximise the window or give it back its size meanwhile.
 declared_frame_size() { # [before-dialog]
     local log=$e2e_work/program.log surface toplevel lines asked
-    surface=$(grep -o 'get_xdg_surface(new id xdg_surface@[0-9]*' "$log" | head -n1 | cut -d@ -f2)
-    toplevel=$(grep -o 'get_toplevel(new id xdg_toplevel@[0-9]*' "$log" | head -n1 | cut -d@ -f2)
+    surface=$(grep -o 'get_xdg_surface(new id xdg_surface[@#][0-9]*' "$log" | head -n1 | sed 's/.*[@#]//')
+    toplevel=$(grep -o 'get_toplevel(new id xdg_toplevel[@#][0-9]*' "$log" | head -n1 | sed 's/.*[@#]//')
     [ -n "$surface" ] && [ -n "$toplevel" ] || return 1
     lines=$(wc -l <"$log")
     [ "${1:-}" = before-dialog ] && lines=$(grep -n 'get_xdg_surface(' "$log" | sed -n '2s/:.*//p')
-    asked=$(head -n "${lines:-0}" "$log" | grep -o "xdg_toplevel@$toplevel\.configure([0-9]*, [0-9]*" \
+    asked=$(head -n "${lines:-0}" "$log" | grep -o "xdg_toplevel[@#]$toplevel\.configure([0-9]*, [0-9]*" \
         | tail -n1 | sed 's/.*(//; s/, /x/')
     if [ -n "$asked" ] && [ "$asked" != 0x0 ]; then
         echo "$asked"
         return
     fi
-    head -n "${lines:-0}" "$log" | grep -o "xdg_surface@$surface\.set_window_geometry([^)]*)" | tail -n1 \
+    head -n "${lines:-0}" "$log" | grep -o "xdg_surface[@#]$surface\.set_window_geometry([^)]*)" | tail -n1 \
         | sed 's/.*(\(.*\))/\1/' | awk -F', ' '{ print $3 "x" $4 }'
 }
 

@@ -160,8 +160,12 @@ start_program() {
     locate_controls
 }
 
+# The program's own window of that title, not a frame that bears it too (mutter 44 and later draw
+# their frames in a client of their own, mutter-x11-frames, and title them so): --all, as xdotool
+# takes a window that matches the pid or the name else.
 find_window() {
-    window=$(xdotool search --onlyvisible --pid "$program_pid" --name "^Koch'sche Frostelle$" 2>/dev/null | head -n1)
+    window=$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^Koch'sche Frostelle$" \
+        2>/dev/null | head -n1)
     [ -n "$window" ]
 }
 
