@@ -5,10 +5,11 @@
 # window, a depth, Tab and Space typed right after the start, and that depth-12 press saved with
 # Ctrl+S through the file dialog, against frostelle-trace -o.
 #
-#   wayland-desktop-e2e.sh mutter|kwin PROGRAM TRACE [scale FACTOR] [borders SIZE]
+#   wayland-desktop-e2e.sh mutter|kwin PROGRAM TRACE [scale FACTOR] [borders SIZE|none]
 #
 # borders sets KWin's decoration border size (Normal, Large ...; KWin's default here draws no
-# side borders).
+# side borders); none has KWin draw no decoration at all, so that Qt draws its own frame (as where
+# KWin has no decoration installed).
 #
 # Keys go in through the compositor's own interfaces (wayland-keys.py). What the program hears of
 # the compositor (its focus, the frame it declares) is read from its Wayland log (WAYLAND_DEBUG).
@@ -30,7 +31,10 @@ export QT_SCALE_FACTOR=$scale
 export HOME=$e2e_work/home XDG_CONFIG_HOME=$e2e_work/home/.config XDG_CACHE_HOME=$e2e_work/home/.cache
 mkdir -p "$HOME"
 unset DISPLAY
-if [ -n "$borders" ]; then
+if [ "$borders" = none ]; then
+    mkdir -p "$XDG_CONFIG_HOME"
+    printf '[org.kde.kdecoration2]\nNoPlugin=true\n' >"$XDG_CONFIG_HOME/kwinrc"
+elif [ -n "$borders" ]; then
     mkdir -p "$XDG_CONFIG_HOME"
     printf '[org.kde.kdecoration2]\nBorderSize=%s\nBorderSizeAuto=false\n' "$borders" >"$XDG_CONFIG_HOME/kwinrc"
 fi

@@ -96,6 +96,9 @@ void TForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     arrangeChildren();
+    // Qt may draw its own frame only once the compositor has answered that it draws none (KWin 6
+    // without a decoration of its own): the window then shrinks within its frame, with no move.
+    adoptFrame();
 }
 
 void TForm::setVisible(bool visible)
