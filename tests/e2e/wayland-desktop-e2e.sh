@@ -128,8 +128,9 @@ start_compositor() {
 }
 
 # The surfaces of the program that have been given the keyboard focus, in order; the first is
-# the main window's.
-focused_surfaces() { grep -o 'wl_keyboard@[0-9]*\.enter([0-9]*, wl_surface@[0-9]*' "$e2e_work/program.log" | sed 's/.*@//'; }
+# the main window's. Newer libwayland (Debian 13's) writes an object as wl_surface#19, older as
+# wl_surface@19.
+focused_surfaces() { grep -Eo 'wl_keyboard[@#][0-9]*\.enter\([0-9]*, wl_surface[@#][0-9]*' "$e2e_work/program.log" | sed 's/.*[@#]//'; }
 main_window_focused() { [ -n "$(focused_surfaces | head -n1)" ]; }
 # Another surface than the main window's has the focus now.
 other_surface_focused() {
@@ -139,11 +140,12 @@ other_surface_focused() {
 }
 
 # The program's window as KWin has it, from a script KWin runs: "x y width height" of the frame,
-# then of the client.
+# then of the client. KWin 6 (Debian 13's) names the list windowList and the script's object
+# /Scripting/ScriptN, KWin 5 clientList and /N.
 kwin_geometry() {
-    local script=$e2e_work/geometry.js name=frostelle-geometry-$RANDOM id
+    local script=$e2e_work/geometry.js name=frostelle-geometry-$RANDOM id path
     cat >"$script" <<'EOF'
-const windows = workspace.clientList();
+const windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (let i = 0; i < windows.length; ++i) {
     const w = windows[i], f = w.frameGeometry, c = w.bufferGeometry;
     if (w.caption === "Koch'sche Frostelle")
@@ -153,7 +155,10 @@ EOF
     id=$(dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
         org.kde.kwin.Scripting.loadScript "string:$script" "string:$name" | awk '/int32/ { print $2 }')
     [ -n "$id" ] || return 1
-    dbus-send --session --print-reply --dest=org.kde.KWin "/$id" org.kde.kwin.Script.run >/dev/null
+    for path in "/Scripting/Script$id" "/$id"; do
+        dbus-send --session --print-reply --dest=org.kde.KWin "$path" org.kde.kwin.Script.run \
+            >/dev/null 2>&1 && break
+    done
     sleep 0.3
     dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
         org.kde.kwin.Scripting.unloadScript "string:$name" >/dev/null
@@ -167,18 +172,18 @@ EOF
 # maximise the window or give it back its size meanwhile.
 declared_frame_size() { # [before-dialog]
     local log=$e2e_work/program.log surface toplevel lines asked
-    surface=$(grep -o 'get_xdg_surface(new id xdg_surface@[0-9]*' "$log" | head -n1 | cut -d@ -f2)
-    toplevel=$(grep -o 'get_toplevel(new id xdg_toplevel@[0-9]*' "$log" | head -n1 | cut -d@ -f2)
+    surface=$(grep -Eo 'get_xdg_surface\(new id xdg_surface[@#][0-9]*' "$log" | head -n1 | sed 's/.*[@#]//')
+    toplevel=$(grep -Eo 'get_toplevel\(new id xdg_toplevel[@#][0-9]*' "$log" | head -n1 | sed 's/.*[@#]//')
     [ -n "$surface" ] && [ -n "$toplevel" ] || return 1
     lines=$(wc -l <"$log")
     [ "${1:-}" = before-dialog ] && lines=$(grep -n 'get_xdg_surface(' "$log" | sed -n '2s/:.*//p')
-    asked=$(head -n "${lines:-0}" "$log" | grep -o "xdg_toplevel@$toplevel\.configure([0-9]*, [0-9]*" \
+    asked=$(head -n "${lines:-0}" "$log" | grep -Eo "xdg_toplevel[@#]$toplevel\.configure\([0-9]*, [0-9]*" \
         | tail -n1 | sed 's/.*(//; s/, /x/')
     if [ -n "$asked" ] && [ "$asked" != 0x0 ]; then
         echo "$asked"
         return
     fi
-    head -n "${lines:-0}" "$log" | grep -o "xdg_surface@$surface\.set_window_geometry([^)]*)" | tail -n1 \
+    head -n "${lines:-0}" "$log" | grep -Eo "xdg_surface[@#]$surface\.set_window_geometry\([^)]*\)" | tail -n1 \
         | sed 's/.*(\(.*\))/\1/' | awk -F', ' '{ print $3 "x" $4 }'
 }
 
@@ -223,7 +228,7 @@ poll 30 main_window_focused || { fail "the window did not get the keyboard focus
 
 check_frame "at the start"
 # Where the compositor draws the frame, it is the stored outer size as under X11 window managers.
-[ "$scale" != 1 ] || [ "$frame_size" = 735x619 ] || fail "the outer frame is $frame_size, not 735x619"
+[ "$scale" != 1 ] || [ "${frame_size:-}" = 735x619 ] || fail "the outer frame is ${frame_size:-unknown}, not 735x619"
 
 # Typed at once, without a click: the depth replaces the field's selected text, Tab goes to
 # "Zeichnen", Space presses it.
