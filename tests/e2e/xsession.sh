@@ -127,8 +127,10 @@ start_program() {
     locate_controls
 }
 
+# Both the process and the title: xdotool takes either by default, and mutter 44 and later
+# (Debian 13's) frame each window in a window of its own helper's that bears the same title.
 find_window() {
-    window=$(xdotool search --onlyvisible --pid "$program_pid" --name "^Koch'sche Frostelle$" 2>/dev/null | head -n1)
+    window=$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^Koch'sche Frostelle$" 2>/dev/null | head -n1)
     [ -n "$window" ]
 }
 
