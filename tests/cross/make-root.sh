@@ -51,8 +51,13 @@ if [ "$kind" = system ]; then
         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null \
             || skip "binfmt_misc cannot be mounted: qemu cannot run $arch programs"
     fi
+    # Debian 12's qemu-user-static registers through binfmt-support, Debian 13's only through
+    # systemd-binfmt's file, which no one reads where systemd does not run (a container, a
+    # chroot): its line goes to the kernel then.
     if ! grep -qx enabled "/proc/sys/fs/binfmt_misc/$qemu_name" 2>/dev/null; then
         update-binfmts --enable "$qemu_name" >/dev/null 2>&1 \
+            || grep -hv '^#' "/usr/lib/binfmt.d/$qemu_name.conf" 2>/dev/null \
+                >/proc/sys/fs/binfmt_misc/register \
             || skip "qemu is not registered for $arch programs (binfmt-support)"
     fi
     grep -q '^flags: .*F' "/proc/sys/fs/binfmt_misc/$qemu_name" \
