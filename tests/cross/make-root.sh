@@ -27,8 +27,10 @@ case $arch in
     armhf) qemu_name=qemu-arm ;;
     *) fail "no root for $arch" ;;
 esac
-# The cross build's compiler and linker inputs, and what its tests configure against.
-sysroot_packages=qt6-base-dev,qt6-svg-dev,libcups2-dev,libwayland-dev,wayland-protocols,libgtest-dev,libgmock-dev,libgl-dev,libxcb1-dev,libx11-dev,libc6-dev,libstdc++-12-dev
+# The cross build's compiler and linker inputs, and what its tests configure against; base-files
+# for the links /lib -> usr/lib and the like, which Debian 13 ships there and through which
+# qemu -L finds the dynamic loader of the programs the build runs.
+sysroot_packages=base-files,qt6-base-dev,qt6-svg-dev,libcups2-dev,libwayland-dev,wayland-protocols,libgtest-dev,libgmock-dev,libgl-dev,libxcb1-dev,libx11-dev,libc6-dev,libstdc++-12-dev
 
 # The archive and suites this machine's apt uses for its own release, as one-line sources.
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -49,8 +51,13 @@ if [ "$kind" = system ]; then
         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null \
             || skip "binfmt_misc cannot be mounted: qemu cannot run $arch programs"
     fi
+    # Debian 12's qemu-user-static registers through binfmt-support, Debian 13's only through
+    # systemd-binfmt's file, which no one reads where systemd does not run (a container, a
+    # chroot): its line goes to the kernel then.
     if ! grep -qx enabled "/proc/sys/fs/binfmt_misc/$qemu_name" 2>/dev/null; then
         update-binfmts --enable "$qemu_name" >/dev/null 2>&1 \
+            || grep -hv '^#' "/usr/lib/binfmt.d/$qemu_name.conf" 2>/dev/null \
+                >/proc/sys/fs/binfmt_misc/register \
             || skip "qemu is not registered for $arch programs (binfmt-support)"
     fi
     grep -q '^flags: .*F' "/proc/sys/fs/binfmt_misc/$qemu_name" \

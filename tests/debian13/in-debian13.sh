@@ -190,7 +190,9 @@ SCRIPT
         ;;
     make-package) step "make package" "make package" ;;
     install)
-        # The package built there, installed with apt-get, run, and removed.
+        # The package built there, installed with apt-get, run, and removed. The window starts
+        # with a runtime folder of its own, as a login session gives it: without one, Debian 12's
+        # Qt warns on stderr.
         deb=$(cd "$root/src/frostelle/build/default" && ls frostelle_*.deb | head -n1)
         [ -n "$deb" ] || fail "make package left no package"
         step "apt-get install ./$deb" "apt-get install -y -q --no-install-recommends ./build/default/$deb"
@@ -199,6 +201,7 @@ SCRIPT
             frostelle --version | grep -qx 'frostelle [0-9.]*' &&
             cd /tmp && frostelle-trace --depth 4 -o installed.png 2>trace.err && test ! -s trace.err &&
             identify -format '%m %wx%h' installed.png | grep -qx 'PNG 662x580' &&
+            export XDG_RUNTIME_DIR=\$(mktemp -d) &&
             { timeout 3 frostelle -platform offscreen 2>window.err; test \$? -eq 124; } && test ! -s window.err"
         ;;
     remove)

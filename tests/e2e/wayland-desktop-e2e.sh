@@ -217,7 +217,7 @@ poll 30 main_window_focused || { fail "the window did not get the keyboard focus
 
 check_frame "at the start"
 # Where the compositor draws the frame, it is the stored outer size as under X11 window managers.
-[ "$scale" != 1 ] || [ "$frame_size" = 735x619 ] || fail "the outer frame is $frame_size, not 735x619"
+[ "$scale" != 1 ] || [ "${frame_size:-}" = 735x619 ] || fail "the outer frame is ${frame_size:-unknown}, not 735x619"
 
 # Typed at once, without a click: the depth replaces the field's selected text, Tab goes to
 # "Zeichnen", Space presses it.
