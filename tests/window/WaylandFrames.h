@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EndTest.h"
 #include "QTestTry.h"
 
 #include <QCoreApplication>

@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     application.Initialize();
     AccessibilityTest test;
-    return QTest::qExec(&test, argc, argv);
+    return test::endTest(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_accessibility.moc"

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     application.Initialize();
     CaptionsTest test;
-    return QTest::qExec(&test, argc, argv);
+    return test::endTest(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_captions.moc"

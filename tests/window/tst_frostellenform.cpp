@@ -321,7 +321,7 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     application.Initialize();
     FrostellenFormTest test;
-    return QTest::qExec(&test, argc, argv);
+    return test::endTest(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_frostellenform.moc"

@@ -264,7 +264,7 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     application.Initialize();
     KeyboardTest test;
-    return QTest::qExec(&test, argc, argv);
+    return test::endTest(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_keyboard.moc"

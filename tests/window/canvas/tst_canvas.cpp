@@ -1,4 +1,5 @@
 #include "ButtonFace.h"
+#include "EndTest.h"
 #include "FixedWindow.h"
 #include "PressPainting.h"
 #include "TCanvas.h"
@@ -475,5 +476,5 @@ void CanvasTest::deepPressMatchesThePaintersLines()
     QCOMPARE(pressed, expected);
 }
 
-QTEST_MAIN(CanvasTest)
+FROSTELLE_TEST_MAIN(CanvasTest)
 #include "tst_canvas.moc"

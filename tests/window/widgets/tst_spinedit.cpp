@@ -244,5 +244,5 @@ void SpinEditTest::focusByMouseDoesNotSelectTheText()
     QVERIFY(spin_->editor()->selectedText().isEmpty());
 }
 
-QTEST_MAIN(SpinEditTest)
+FROSTELLE_TEST_MAIN(SpinEditTest)
 #include "tst_spinedit.moc"
