@@ -13,20 +13,24 @@ endif()
 set(without "")
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
-    string(JSON name GET "${listing}" tests ${i} name)
+    # string(JSON) parses all the text it is given at each call: reading the properties from one
+    # test's entry, not from the whole listing, keeps the check linear (it took over 30 s on a
+    # loaded machine with four cores, 10 s on an idle one).
+    string(JSON test GET "${listing}" tests ${i})
+    string(JSON name GET "${test}" name)
     # What GoogleTest's discovery puts in place of a program this build leaves out (the tsan
     # build builds only some) is no test.
     if(name MATCHES "_NOT_BUILT$")
         continue()
     endif()
     set(timeout "")
-    string(JSON properties ERROR_VARIABLE none LENGTH "${listing}" tests ${i} properties)
+    string(JSON properties ERROR_VARIABLE none LENGTH "${test}" properties)
     if(NOT none AND properties GREATER 0)
         math(EXPR last_property "${properties} - 1")
         foreach(j RANGE ${last_property})
-            string(JSON property GET "${listing}" tests ${i} properties ${j} name)
+            string(JSON property GET "${test}" properties ${j} name)
             if(property STREQUAL "TIMEOUT")
-                string(JSON timeout GET "${listing}" tests ${i} properties ${j} value)
+                string(JSON timeout GET "${test}" properties ${j} value)
             endif()
         endforeach()
     endif()
