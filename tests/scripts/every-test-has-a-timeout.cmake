@@ -1,15 +1,7 @@
 # Names every test of a build that has no TIMEOUT of its own, and fails if there is one: such a
 # test, hung, would be reported only at the preset's default, minutes later.
 #   cmake -DCTEST=ctest -DBUILD=build-folder -P every-test-has-a-timeout.cmake
-execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1
-    OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "ctest could not list the tests of ${BUILD}: ${errors}")
-endif()
-string(JSON count LENGTH "${listing}" tests)
-if(count EQUAL 0)
-    message(FATAL_ERROR "ctest lists no tests in ${BUILD}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/test-listing.cmake)
 set(without "")
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})

@@ -4,15 +4,7 @@
 # and the status ("***Failed    1.62 sec", 21), a name of 56 keeps every line within 100.
 #   cmake -DCTEST=ctest -DBUILD=build-folder -P every-test-name-fits-a-line.cmake
 set(longest 56)
-execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1
-    OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "ctest could not list the tests of ${BUILD}: ${errors}")
-endif()
-string(JSON count LENGTH "${listing}" tests)
-if(count EQUAL 0)
-    message(FATAL_ERROR "ctest lists no tests in ${BUILD}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/test-listing.cmake)
 set(too_long "")
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
