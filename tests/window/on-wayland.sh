@@ -88,8 +88,12 @@ show() { # pid...
 # A test still running first; Weston then, while its X server is still there: a Weston whose X
 # server went before it spins in its repaint for ever and never handles the signal to stop (seen
 # under load, 5 of 100 runs).
+# The trap runs in this script's own process only: a fork of it that is stopped before it has
+# become what it runs (the sleeper below, killed the moment a quick test ends) would run it too,
+# stop Weston and the test's leftovers, and leave this script nothing to report (1 run in 6).
 cleanup() {
     local status=$? left pid
+    [ "$BASHPID" = "$$" ] || exit "$status"
     [ -n "$test_pid" ] && stop "$test_pid"
     [ -n "$weston_pid" ] && stop "$weston_pid"
     [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
