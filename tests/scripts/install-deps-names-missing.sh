@@ -2,9 +2,11 @@
 # The setup script on a release whose archive lacks some of its packages: it names each missing
 # one and the releases it is made for, exits with status 1 and installs nothing. On a release that
 # has them all it installs exactly what is missing, of the sets asked for: `run` alone must not
-# pull in the tests' packages, and a package only the tests need cannot stop `make run`. The
-# sets' listings (--list) are what the installs ask for. apt and dpkg are stand-ins here, so the
-# machine's own packages are neither read nor changed.
+# pull in the tests' packages, and a package only the tests need cannot stop `make run`. Root
+# installs without sudo, a user through it, and a user where there is none is told the way out
+# (root's command, or how to get sudo) and nothing is installed. The sets' listings (--list) are
+# what the installs ask for. apt, dpkg and sudo are stand-ins here, so the machine's own packages
+# are neither read nor changed.
 set -u
 script=$1
 failures=0
@@ -34,8 +36,15 @@ case "$*" in
     *Status-Fd=1*) printf 'Setting up a\npmstatus:a:50.0:Unpacking a (amd64)\n' ;;
 esac
 STUB
-printf '#!/bin/sh\necho 0\n' >"$work/bin/id"
-chmod +x "$work/bin/"*
+# Root unless FROSTELLE_UID says otherwise.
+printf '#!/bin/sh\ncase "$1" in -un) echo tester ;; *) echo "${FROSTELLE_UID:-0}" ;; esac\n' >"$work/bin/id"
+# sudo, where there is one, notes what it was asked to run and runs it.
+mkdir "$work/sudo"
+printf '#!/bin/sh\necho "$*" >>"$FROSTELLE_STUB/sudo.log"\nexec "$@"\n' >"$work/sudo/sudo"
+chmod +x "$work/bin/"* "$work/sudo/sudo"
+# A system without sudo: only the tools the script and the stand-ins use, from this machine.
+mkdir "$work/tools"
+for tool in bash sh grep sed cat dirname basename; do ln -s "$(command -v "$tool")" "$work/tools/$tool"; done
 run() { env PATH="$work/bin:/usr/bin:/bin" FROSTELLE_STUB="$work" bash "$script" "$@" >"$work/out" 2>"$work/err"; }
 
 printf 'libclang-rt-dev\nqt6-svg-dev\n' >"$work/absent"
@@ -117,6 +126,36 @@ status=$?
 [ "$status" -eq 1 ] || fail "install-deps run test with weston missing: exit status $status, expected 1"
 grep -q '^install-deps: .* has no package weston$' "$work/err" || fail "weston is not named: $(cat "$work/err")"
 : >"$work/absent"
+
+# Who installs, one case a line: the user's id | whether there is a sudo | the status expected |
+# who must run apt-get install (apt-get itself, through sudo, or none) | what the case shows.
+script_path=$(cd "$(dirname "$script")" && pwd)/$(basename "$script")
+while IFS='|' read -r uid sudo expected installer what; do
+    rm -f "$work/apt-get.log" "$work/sudo.log"
+    path=$work/bin:$work/tools
+    [ "$sudo" = sudo ] && path=$work/sudo:$path
+    env PATH="$path" FROSTELLE_STUB="$work" FROSTELLE_UID="$uid" "$work/tools/bash" "$script" run \
+        >"$work/out" 2>"$work/err"
+    status=$?
+    [ "$status" -eq "$expected" ] || fail "$what: exit status $status, expected $expected: $(cat "$work/err")"
+    grep -q '^install' "$work/apt-get.log" 2>/dev/null && ran=yes || ran=no
+    grep -q '^apt-get install' "$work/sudo.log" 2>/dev/null && through=sudo || through=apt-get
+    case $installer in
+        none) [ "$ran" = no ] || fail "$what: apt-get install ran" ;;
+        *) [ "$ran:$through" = "yes:$installer" ] || fail "$what: apt-get install ran: $ran, through $through" ;;
+    esac
+    grep -q 'command not found' "$work/err" && fail "$what: the shell's error came through: $(cat "$work/err")"
+    if [ "$installer" = none ]; then
+        grep -qF "su -c '$script_path run'" "$work/err" \
+            || fail "$what: the message does not give the command to run as root: $(cat "$work/err")"
+        grep -qF "su -c 'apt-get install sudo && adduser tester sudo'" "$work/err" \
+            || fail "$what: the message does not say how to get sudo: $(cat "$work/err")"
+    fi
+done <<'CASES'
+0|none|0|apt-get|root installs with apt-get itself, no sudo needed
+1000|sudo|0|sudo|a user installs through sudo
+1000|none|1|none|a user on a system without sudo is told the way out
+CASES
 
 # A set that does not exist is an error, not an empty install.
 for arguments in "walk" "--list walk" "--list" "run walk"; do
