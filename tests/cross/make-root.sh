@@ -48,14 +48,17 @@ architectures=$(sed -n 's/^Architectures: //p' <<<"$release_file")
 [ -n "$architectures" ] || skip "the Debian archive at $mirror has no release $codename"
 grep -qw -- "$arch" <<<"$architectures" \
     || skip "Debian $codename has no $arch archive (only $architectures)"
-# The C++ library of this release's cross compilers; a root of the other release (riscv64 on
-# Debian 12) is compiled against the cross compiler's own.
-[ "$codename" = "$own" ] && sysroot_packages+=,libstdc++-12-dev
+# A root of the other release (riscv64's, Debian 13's, on Debian 12) has newer C and C++
+# libraries and a newer Qt than this release's cross compilers and code generators build for,
+# and its static libraries crash this release's linker for riscv64.
+[ "$codename" = "$own" ] \
+    || skip "$arch's archive is Debian $codename's, whose libraries Debian $own's cross compilers cannot build against (it runs on Debian $codename)"
+sysroot_packages+=,libstdc++-12-dev
 
+[ "$kind" = system ] && [ -z "$qemu" ] && fail "no system root for $arch, whose programs run here without qemu"
 if [ "$kind" = system ]; then
     # The kernel hands programs of the architecture to qemu; its registration opens the
     # interpreter at once (the F flag), so that it also runs them inside the root.
-    [ -n "$qemu" ] || fail "no system root for $arch, whose programs run here without qemu"
     qemu_name=$qemu
     command -v "$qemu_name-static" >/dev/null || skip "$qemu_name-static is not installed (qemu-user-static)"
     if [ ! -e /proc/sys/fs/binfmt_misc/status ]; then
