@@ -8,3 +8,10 @@ function(frostelle_warnings target)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
 endfunction()
+
+# 32-bit x86 computes float in x87 registers unless told otherwise, 80 bits wide, which draws
+# other pixels; src/drawing/Extended.h refuses such a build. SSE2's float arithmetic costs no
+# machine that runs the program: Debian's i386 Qt itself refuses to start without SSE2.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|x86_64|AMD64)$")
+    add_compile_options(-msse2 -mfpmath=sse)
+endif()

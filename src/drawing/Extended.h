@@ -24,9 +24,14 @@ using Extended = SoftExtended;
 #endif
 inline constexpr bool nativeExtended = FROSTELLE_NATIVE_EXTENDED != 0;
 
-// The shortcuts that stand in for the software arithmetic (see PenPlus and Third) are float
-// operations that must be rounded to float, not held wider.
-static_assert(nativeExtended || FLT_EVAL_METHOD == 0, "float operations evaluate in float");
+// Every float result is rounded to float where it is made, not held wider: the shortcuts that
+// stand in for the software arithmetic (see PenPlus and Third) are float operations, and so are
+// the collapsed walk's steps. x87 registers hold floats in 80 bits (32-bit x86's default, or
+// -mfpmath=387), and such a build draws other pixels: it is refused on x86 as everywhere. The
+// native extended arithmetic is long double, which the x87 computes whatever float uses.
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "float arithmetic evaluated wider than float (x87): build with -msse2 -mfpmath=sse"
+#endif
 
 // The decimal constants as x87 rounds them to extended precision: 0.866 (deliberately not
 // sqrt(3)/2: the figure's slight failure to close is part of its look), 0.85 and 4.8.

@@ -20,20 +20,35 @@ namespace frostelle {
 template <typename Real> std::int32_t roundPortably(Real value)
 {
     static_assert(std::numeric_limits<Real>::is_iec559 && std::numeric_limits<Real>::digits <= 53);
-    constexpr Real noFraction = Real(std::uint64_t(1) << (std::numeric_limits<Real>::digits - 1));
     constexpr Real limit = 2147483648.0; // 2^31, the first value past the range
-    const Real magnitude = std::fabs(value);
 #if FLT_EVAL_METHOD == 0
+    constexpr Real noFraction = Real(std::uint64_t(1) << (std::numeric_limits<Real>::digits - 1));
+    const Real magnitude = std::fabs(value);
     const Real shifted = magnitude + noFraction;
-#else
-    // x87 arithmetic without SSE keeps the sum in extended precision: a store rounds it.
-    const volatile Real shifted = magnitude + noFraction;
-#endif
     const Real whole = magnitude < noFraction ? std::copysign(shifted - noFraction, value) : value;
     // -2^31 itself is in range, and converts to INT32_MIN like everything outside. Whole values
     // are compared: for a double, at or above -2^31 is the same as above -2^31 - 1.
     return whole >= -limit && whole < limit ? static_cast<std::int32_t>(whole)
                                             : std::numeric_limits<std::int32_t>::min();
+#else
+    // Arithmetic wider than Real (x87's): a value handed in may still hold the bits of the wider
+    // sum it came from, and the sum with 2^52 would be rounded to 64 bits before the store to a
+    // double rounded it again, a hair off a half onto the half and then to even. So the value
+    // is stored first, which rounds it to Real, and rounded once from there with steps that are
+    // all exact: the truncation, the fraction it leaves, and the comparisons with a half.
+    const volatile Real stored = value;
+    const Real magnitude = std::fabs(stored);
+    if (!(magnitude < limit)) // NaN too; -2^31 converts to INT32_MIN like everything outside
+        return std::numeric_limits<std::int32_t>::min();
+    const auto truncated = static_cast<std::int64_t>(magnitude);
+    const Real fraction = magnitude - static_cast<Real>(truncated);
+    const bool up = fraction > Real(0.5) || (fraction == Real(0.5) && (truncated & 1) != 0);
+    const std::int64_t rounded = std::signbit(stored) ? -(truncated + up) : truncated + up;
+    return rounded >= std::numeric_limits<std::int32_t>::min()
+            && rounded <= std::numeric_limits<std::int32_t>::max()
+        ? static_cast<std::int32_t>(rounded)
+        : std::numeric_limits<std::int32_t>::min();
+#endif
 }
 
 inline std::int32_t roundToPixelPortably(float value) { return roundPortably(value); }

@@ -7,17 +7,14 @@ source_dir=$1
 arch=$2
 sysroot_dir=$3
 build=$4
-case $arch in
-    arm64) triplet=aarch64-linux-gnu ;;
-    armhf) triplet=arm-linux-gnueabihf ;;
-    *) echo "FAIL: no cross build for $arch"; exit 1 ;;
-esac
+source "$(dirname "${BASH_SOURCE[0]}")/architectures.sh"
+cross_architecture "$arch" || { echo "FAIL: no cross build for $arch"; exit 1; }
 if [ -f "$sysroot_dir/skipped" ]; then
     echo "SKIP: $(cat "$sysroot_dir/skipped")"
     exit 77
 fi
 [ -f "$sysroot_dir/root/.made" ] || { echo "FAIL: no $arch root in $sysroot_dir"; exit 1; }
-command -v "$triplet-g++" >/dev/null || { echo "FAIL: $triplet-g++ is not installed (crossbuild-essential-$arch)"; exit 1; }
+command -v "$triplet-g++" >/dev/null || { echo "FAIL: $triplet-g++ is not installed (scripts/install-deps test)"; exit 1; }
 # As many jobs as the machine has cores, up to 4: ctest runs other tests beside it.
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
@@ -28,7 +25,8 @@ step() { # what, command...
     "$@" >"$build.log" 2>&1 || { tail -n 40 "$build.log"; echo "FAIL: $what for $arch"; exit 1; }
     echo "$what for $arch in $((SECONDS - begun)) s"
 }
-# The tests run under emulation, several times slower than their timeouts allow for here.
+# The tests run under emulation, several times slower than their timeouts allow for here (i386's
+# natively, but alongside the other architectures' builds).
 step "configured" cmake -S "$source_dir" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/FrostelleCrossDebian.cmake" \
     -DFROSTELLE_CROSS_TRIPLET=$triplet -DFROSTELLE_SYSROOT="$sysroot_dir/root" \

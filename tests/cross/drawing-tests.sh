@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The unit tests of the drawing core, the trace tool's arguments, the PDF writer and the press,
-# cross-built for ARCH, under qemu (the cross build's ctest runs them through the emulator its
-# toolchain names). drawing-tests.sh ARCH SYSROOT_DIR CROSS_BUILD
+# cross-built for ARCH, under qemu or, for i386, natively through the root's loader (the cross
+# build's ctest runs them through what its toolchain names). drawing-tests.sh ARCH SYSROOT_DIR
+# CROSS_BUILD
 # Left out: the collapsed drawing against the reference recursion (CollapsedSnowflakeTest,
 # CollapsedWindowsTest), over four minutes under emulation: the collapsed drawing is checked on
 # the target against x87's recorded figures (X87DrawingTest) and through the pictures
-# (same-pictures.sh). The timing of presses (trace_time) says nothing under emulation, and the
+# (same-pictures.sh). Run natively (i386), they take seconds and are kept. The timing of presses (trace_time) says nothing under emulation, and the
 # tests of this machine's tools and sources (scripts, layers, command lines) are not the
 # target's.
 set -u
@@ -13,15 +14,14 @@ arch=$1
 sysroot_dir=$2
 build=$3
 [ -f "$sysroot_dir/skipped" ] && { echo "SKIP: $(cat "$sysroot_dir/skipped")"; exit 77; }
-case $arch in
-    arm64) qemu=qemu-aarch64-static ;;
-    armhf) qemu=qemu-arm-static ;;
-esac
-command -v "$qemu" >/dev/null || { echo "SKIP: $qemu is not installed (qemu-user-static)"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/architectures.sh"
+cross_architecture "$arch" || { echo "FAIL: no tests for $arch"; exit 1; }
+[ -z "$qemu" ] || command -v "$qemu-static" >/dev/null \
+    || { echo "SKIP: $qemu-static is not installed (qemu-user-static)"; exit 77; }
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
-left_out='^(CollapsedSnowflakeTest|CollapsedWindowsTest)\.'
-left_out+='|^(trace_time|trace_command_line|frostelle_command_line|window_layers_keep_their_headers)$'
+left_out='^(trace_time|trace_command_line|frostelle_command_line|window_layers_keep_their_headers)$'
 left_out+='|^(configure_without_test_packages|format_check_names_unformatted_sources)$'
 left_out+='|^(install_deps_names_missing_packages|sanitizer_instrumentation)$'
+[ -n "$qemu" ] && left_out+='|^(CollapsedSnowflakeTest|CollapsedWindowsTest)\.'
 exec ctest --test-dir "$build" -j "$jobs" -L '^unit$' -E "$left_out" --output-on-failure --timeout 600

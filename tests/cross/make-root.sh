@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# A Debian root of this machine's release for another architecture, kept in the cache folder
-# and made again when this script (which lists its packages) or the archive's suites change:
-#   make-root.sh sysroot ARCH DIR   the packages the cross build compiles and links against,
-#                                   unpacked without emulation, with a package database that
-#                                   dpkg-shlibdeps reads the libraries' dependencies from
-#   make-root.sh system ARCH DIR    a minimal Debian set up under qemu's user emulation, in
-#                                   which the built package is installed, run and removed
-# A skip (77) when the archive cannot be reached or qemu cannot run programs of ARCH; its reason
-# stays in DIR/skipped for the tests that need the root.
+# A Debian root for another architecture, of this machine's release (riscv64: of Debian 13's, see
+# architectures.sh), kept in DIR and made again when this script (which lists its packages) or
+# the archive's suites change; the packages fetched are kept in CACHE, shared by every root:
+#   make-root.sh sysroot ARCH DIR CACHE   the packages the cross build compiles and links against,
+#                                         unpacked without emulation, with a package database
+#                                         that dpkg-shlibdeps reads the libraries' dependencies
+#                                         from
+#   make-root.sh system ARCH DIR CACHE    a minimal Debian set up under qemu's user emulation, in
+#                                         which the built package is installed, run and removed
+# A skip (77) when the archive cannot be reached, the release has no archive of ARCH or qemu
+# cannot run programs of ARCH; its reason stays in DIR/skipped for the tests that need the root.
 set -u
 kind=$1
 arch=$2
 dir=$3
+cache=$4
 skip() { echo "SKIP: $*"; mkdir -p "$dir" && echo "$*" >"$dir/skipped"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -22,30 +25,41 @@ fi
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is not installed (scripts/install-deps installs it)"
 rm -f "$dir/skipped"
 
-case $arch in
-    arm64) qemu_name=qemu-aarch64 ;;
-    armhf) qemu_name=qemu-arm ;;
-    *) fail "no root for $arch" ;;
-esac
+source "$(dirname "${BASH_SOURCE[0]}")/architectures.sh"
+cross_architecture "$arch" || fail "no root for $arch"
 # The cross build's compiler and linker inputs, and what its tests configure against; base-files
 # for the links /lib -> usr/lib and the like, which Debian 13 ships there and through which
 # qemu -L finds the dynamic loader of the programs the build runs.
-sysroot_packages=base-files,qt6-base-dev,qt6-svg-dev,libcups2-dev,libwayland-dev,wayland-protocols,libgtest-dev,libgmock-dev,libgl-dev,libxcb1-dev,libx11-dev,libc6-dev,libstdc++-12-dev
+sysroot_packages=base-files,qt6-base-dev,qt6-svg-dev,libcups2-dev,libwayland-dev,wayland-protocols,libgtest-dev,libgmock-dev,libgl-dev,libxcb1-dev,libx11-dev,libc6-dev
 
-# The archive and suites this machine's apt uses for its own release, as one-line sources.
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-[ -n "$codename" ] || skip "/etc/os-release names no release"
+# The archive and suites this machine's apt uses for its own release, as one-line sources, with
+# the root's release in place of this machine's.
+own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[ -n "$own" ] || skip "/etc/os-release names no release"
+codename=$release
 sources=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' 2>/dev/null \
-    | awk -v release="$codename" '$2 == release || $2 == release "-updates" || $2 == release "-security" { print "deb", $1, $2, "main" }' \
+    | awk -v own="$own" -v release="$codename" '$2 == own || $2 == own "-updates" || $2 == own "-security" { sub("^" own, release, $2); print "deb", $1, $2, "main" }' \
     | sort -u)
-[ -n "$sources" ] || skip "apt on this machine has no package lists for $codename (apt-get update)"
+[ -n "$sources" ] || skip "apt on this machine has no package lists for $own (apt-get update)"
 mirror=$(awk -v release="$codename" '$3 == release { print $2; exit }' <<<"$sources")
-wget -q -T 30 -t 2 -O /dev/null "${mirror%/}/dists/$codename/Release" \
-    || skip "the Debian archive at $mirror cannot be reached"
+release_file=$(wget -q -T 30 -t 2 -O - "${mirror%/}/dists/$codename/Release") \
+    || skip "the Debian archive at $mirror has no release $codename or cannot be reached"
+architectures=$(sed -n 's/^Architectures: //p' <<<"$release_file")
+[ -n "$architectures" ] || skip "the Debian archive at $mirror has no release $codename"
+grep -qw -- "$arch" <<<"$architectures" \
+    || skip "Debian $codename has no $arch archive (only $architectures)"
+# A root of the other release (riscv64's, Debian 13's, on Debian 12) has newer C and C++
+# libraries and a newer Qt than this release's cross compilers and code generators build for,
+# and its static libraries crash this release's linker for riscv64.
+[ "$codename" = "$own" ] \
+    || skip "$arch's archive is Debian $codename's, whose libraries Debian $own's cross compilers cannot build against (it runs on Debian $codename)"
+sysroot_packages+=,libstdc++-12-dev
 
+[ "$kind" = system ] && [ -z "$qemu" ] && fail "no system root for $arch, whose programs run here without qemu"
 if [ "$kind" = system ]; then
     # The kernel hands programs of the architecture to qemu; its registration opens the
     # interpreter at once (the F flag), so that it also runs them inside the root.
+    qemu_name=$qemu
     command -v "$qemu_name-static" >/dev/null || skip "$qemu_name-static is not installed (qemu-user-static)"
     if [ ! -e /proc/sys/fs/binfmt_misc/status ]; then
         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null \
@@ -76,12 +90,28 @@ fi
 
 started=$SECONDS
 rm -rf --one-file-system "$root" "$root.new"
+# The packages fetched for any root before go in first (apt takes those it needs and fetches no
+# more), and those this root's packages came from go back: one download for every root and for
+# the remaking of a root after a change of this script.
+mkdir -p "$cache"
+archives=/var/cache/apt/archives
+keep_in_cache() { # a root's archives folder
+    local deb
+    for deb in "$1"/*.deb; do
+        [ -f "$deb" ] && [ ! -f "$cache/${deb##*/}" ] || continue
+        cp "$deb" "$cache/.${deb##*/}.$$" && mv "$cache/.${deb##*/}.$$" "$cache/${deb##*/}"
+    done
+}
+options=(--skip=essential/unlink --skip=cleanup/apt/cache
+    --setup-hook="mkdir -p \"\$1$archives\" && find \"$cache\" -maxdepth 1 \\( -name '*_${arch}.deb' -o -name '*_all.deb' \\) -exec cp -t \"\$1$archives\" {} +")
 if [ "$kind" = sysroot ]; then
-    options=(--variant=extract --include="$sysroot_packages" --skip=cleanup/apt/cache)
+    # The packages unpacked, as the hook learns them: apt leaves the others it was given.
+    options+=(--variant=extract --include="$sysroot_packages"
+        --extract-hook='printf "%s\n" $MMDEBSTRAP_ESSENTIAL >"$1/.unpacked"')
 else
-    options=(--variant=minbase)
+    options+=(--variant=minbase)
 fi
-echo "making the $arch $kind root from $mirror (kept for later runs)"
+echo "making the $arch $kind root of Debian $codename from $mirror (kept for later runs)"
 if ! mmdebstrap "${options[@]}" --architectures="$arch" "$codename" "$root.new" "$sources" \
     >"$dir/mmdebstrap.log" 2>&1; then
     tail -n 20 "$dir/mmdebstrap.log"
@@ -95,7 +125,8 @@ if [ "$kind" = sysroot ]; then
     database=$root.new/var/lib/dpkg
     : >"$database/status"
     echo 1 >"$database/info/format"
-    for deb in "$root.new"/var/cache/apt/archives/*.deb; do
+    while read -r deb; do
+        deb=$root.new$deb
         package=$(dpkg-deb -f "$deb" Package)
         [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] && package=$package:$arch
         control=$(mktemp -d)
@@ -107,11 +138,21 @@ if [ "$kind" = sysroot ]; then
         dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||; s|^$|/.|' \
             >"$database/info/$package.list"
         { dpkg-deb -f "$deb" | sed '/^Package:/a Status: install ok installed'; echo; } >>"$database/status"
-    done
-    rm -f "$root.new"/var/cache/apt/archives/*.deb
+        mkdir -p "$root.new/.kept" && mv "$deb" "$root.new/.kept/"
+    done <"$root.new/.unpacked"
+    keep_in_cache "$root.new/.kept"
+    rm -rf "$root.new/.kept" "$root.new/.unpacked"
+    # Links to absolute paths lead, under qemu -L or a compiler's --sysroot, into this
+    # machine's own files (ppc64el's /lib64/ld64.so.2): each leads within the root instead.
+    while IFS= read -r -d '' link; do
+        target=$(readlink "$link")
+        ln -sfn "$(realpath -m -s --relative-to="$(dirname "$link")" "$root.new$target")" "$link"
+    done < <(find "$root.new" -type l -lname '/*' -print0)
 else
     chroot "$root.new" /bin/true || fail "qemu cannot run the $arch root's programs"
+    keep_in_cache "$root.new$archives"
 fi
+rm -f "$root.new$archives"/*.deb
 echo "$key" >"$root.new/.made"
 mv "$root.new" "$root"
 echo "made the $arch $kind root in $((SECONDS - started)) s"

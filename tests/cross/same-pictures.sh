@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The cross-built frostelle-trace under qemu against this machine's (x87) one, byte for byte:
-# the pictures -o writes (PNG, SVG, PDF) and the summaries of every call, for windows and depths
+# The cross-built frostelle-trace, under qemu or (i386) natively through its root's loader,
+# against this machine's (x87) one, byte for byte:
+# the pictures -o writes (PNG, PPM, BMP, SVG, PDF) and the summaries of every call, for windows and depths
 # that include 1210x1145, which a plain port (long double left as double or quad) draws with
 # other pixels at depth 6, and 88x23, whose steps land on a tie in double and quad.
 # same-pictures.sh ARCH SYSROOT_DIR CROSS_BUILD HOST_TRACE
@@ -9,18 +10,14 @@ arch=$1
 sysroot_dir=$2
 build=$3
 host_trace=$4
-case $arch in
-    arm64) qemu=qemu-aarch64-static triplet=aarch64-linux-gnu ;;
-    armhf) qemu=qemu-arm-static triplet=arm-linux-gnueabihf ;;
-    *) echo "FAIL: no emulator for $arch"; exit 1 ;;
-esac
+source "$(dirname "${BASH_SOURCE[0]}")/architectures.sh"
+cross_architecture "$arch" || { echo "FAIL: no pictures for $arch"; exit 1; }
 [ -f "$sysroot_dir/skipped" ] && { echo "SKIP: $(cat "$sysroot_dir/skipped")"; exit 77; }
-command -v $qemu >/dev/null || { echo "SKIP: $qemu is not installed (qemu-user-static)"; exit 77; }
+[ -z "$qemu" ] || command -v "$qemu-static" >/dev/null \
+    || { echo "SKIP: $qemu-static is not installed (qemu-user-static)"; exit 77; }
 root=$sysroot_dir/root
-cross_trace() {
-    QT_PLUGIN_PATH=/usr/lib/$triplet/qt6/plugins $qemu -L "$root" "$build/tools/frostelle-trace" "$@"
-}
-cross_trace --version >/dev/null 2>&1 || { echo "SKIP: qemu cannot run the $arch trace tool"; exit 77; }
+cross_trace() { run_in_root "$root" "$build/tools/frostelle-trace" "$@"; }
+cross_trace --version >/dev/null 2>&1 || { echo "SKIP: this machine cannot run the $arch trace tool"; exit 77; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-cross.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -41,7 +38,7 @@ for entry in "${cases[@]}"; do
     read -r client outer panel depths <<<"$entry"
     for depth in $depths; do
         window=(--depth "$depth" --client "$client" --outer "$outer" --panel "$panel")
-        for format in png svg pdf; do
+        for format in png ppm bmp svg pdf; do
             checks=$((checks + 1))
             "$host_trace" "${window[@]}" -o "$work/x87.$format" 2>"$work/x87.err" \
                 || { fail "this machine's trace tool: $(cat "$work/x87.err")"; continue; }

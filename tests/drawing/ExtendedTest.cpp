@@ -275,6 +275,15 @@ namespace {
         }
     }
 
+    // x87, SSE and ARM give back a NaN operand's payload, quieted; RISC-V's float arithmetic
+    // gives its canonical NaN instead, and there the float division's NaNs can only be NaNs.
+    // The geometry makes no NaN, and every NaN gives the same pixel.
+    bool divisionKeepsNaNPayloads()
+    {
+        const volatile float payload = fromBits(0x7fc12345U);
+        return bits(payload / 3.0f) == 0x7fc12345U;
+    }
+
     template <class Soft> void compareThirds()
     {
         if constexpr (!haveReference) {
@@ -291,9 +300,16 @@ namespace {
                         return std::string(name(family)) + " " + show(v) + " gives " + show(got);
                     });
                     const TVector quick { v.X / 3.0f, v.Y / 3.0f };
-                    shortcut.check(same(quick.X, want.X) && same(quick.Y, want.Y), [&] {
-                        return std::string(name(family)) + " " + show(v) + " gives " + show(quick);
-                    });
+                    const auto sameThird = [](float of, float mine, float x87) {
+                        return same(mine, x87)
+                            || (!divisionKeepsNaNPayloads() && std::isnan(of) && std::isnan(mine)
+                                && std::isnan(x87));
+                    };
+                    shortcut.check(
+                        sameThird(v.X, quick.X, want.X) && sameThird(v.Y, quick.Y, want.Y), [&] {
+                            return std::string(name(family)) + " " + show(v) + " gives "
+                                + show(quick);
+                        });
                 }
             }
         }

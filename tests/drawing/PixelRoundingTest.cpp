@@ -47,6 +47,35 @@ namespace {
         EXPECT_EQ(roundToNearestPortably(-2147483649.0), outside);
     }
 
+    // Doubles a hair off a half, rounded once. Where the arithmetic is x87's (FLT_EVAL_METHOD
+    // 2), a sum with 2^52 kept in 64 bits first lands on the half and then goes to even: the
+    // rounding twice that the portable rounding must not do.
+    TEST(PixelRoundingTest, DoublesNearAHalfRoundOnce)
+    {
+        // clang-format off
+        const struct { double value; std::int32_t pixel; } doubles[] = {
+            { 0.5 + 0x1p-13, 1 }, { -0.5 - 0x1p-13, -1 }, { 1.5 - 0x1p-13, 1 },
+            { -1.5 + 0x1p-13, -1 }, { 2.5 + 0x1p-13, 3 }, { 642.5 - 0x1p-20, 642 },
+            { 642.5 + 0x1p-20, 643 }, { 0x1p-1 + 0x1p-53, 1 }, { 1048575.5 + 0x1p-31, 1048576 },
+        };
+        // clang-format on
+        for (const auto& c : doubles) {
+            EXPECT_EQ(roundToNearestPortably(c.value), c.pixel) << std::hexfloat << c.value;
+            EXPECT_EQ(roundToNearest(c.value), c.pixel) << std::hexfloat << c.value;
+        }
+    }
+
+    // A float is rounded as the float it is, whatever wider value its sum had on the way: 0.5 +
+    // 2^-30 is 0.5 as a float, which goes to 0, where the unrounded sum would go to 1.
+    TEST(PixelRoundingTest, TheFloatItselfIsRounded)
+    {
+        volatile float half = 0.5f, hair = 0x1p-30f, nearHalf = 1.5f, below = -0x1p-30f;
+        EXPECT_EQ(roundToPixelPortably(half + hair), 0);
+        EXPECT_EQ(roundToPixel(half + hair), 0);
+        EXPECT_EQ(roundToPixelPortably(nearHalf + below), 2);
+        EXPECT_EQ(roundToPixel(nearHalf + below), 2);
+    }
+
 #if defined(__SSE2__)
     // The portable rounding against the processor's over a spread of every float: a stride
     // through all bit patterns, and each float near the halves up to 2^23.
