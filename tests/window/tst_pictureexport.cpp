@@ -188,6 +188,9 @@ private:
 
 void PictureExportTest::init()
 {
+    // The dialogs and menus show no picture that is missing (a null icon scaled in the save
+    // dialog's side bar, say).
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("null pixmap")));
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
     form_ = new TFrostellenForm;
