@@ -51,15 +51,16 @@ namespace {
             { FROSTELLE_USER_GUIDE, "The extension, " + extensions("`", "`", true) + "," },
             { FROSTELLE_USER_GUIDE, "its extension names: " + extensions("`", "`", false) + "." },
             { FROSTELLE_MAN_FROSTELLE, "as a " + names(true) + " file." },
-            { FROSTELLE_MAN_FROSTELLE, "extension, " + extensions(bold, roman, true) + ", chooses" },
+            { FROSTELLE_MAN_FROSTELLE,
+                "extension, " + extensions(bold, roman, true) + ", chooses" },
             { FROSTELLE_MAN_TRACE, "extension: " + extensions(bold, roman, false) + "." },
         };
         for (const Listing& listing : listings) {
             const std::string words = wordsOf(listing.path);
             ASSERT_FALSE(words.empty()) << listing.path << " cannot be read";
             EXPECT_NE(words.find(listing.text), std::string::npos)
-                << listing.path << " does not list the formats as the table has them: "
-                << listing.text;
+                << listing.path
+                << " does not list the formats as the table has them: " << listing.text;
         }
     }
 

@@ -15,7 +15,8 @@ constexpr std::string_view unknownExtension()
     constexpr std::string_view candidates[] = { "jpg", "gif", "tif", "webp", "avif" };
     for (const std::string_view candidate : candidates) {
         if (std::none_of(pictureFormats.begin(), pictureFormats.end(),
-                [candidate](const PictureFormatEntry& entry) { return entry.extension == candidate; }))
+                [candidate](
+                    const PictureFormatEntry& entry) { return entry.extension == candidate; }))
             return candidate;
     }
     return {};
