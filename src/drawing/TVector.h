@@ -62,6 +62,15 @@ inline TVector Third(TVector V)
 // float, the one s rounds to. A near tie fails that, and so does a near cancellation (a step
 // turned onto the horizontal): about one turn in 500 of a drawing's. So do a zero, subnormal,
 // infinite or NaN result or operand.
+// e has room to spare, which no comparison with x87 can show: a quarter of it would still be
+// exact. For s in [2^E, 2^(E+1)) let u = 2^(E-52), its ulp, H = |h| / 2^E and P = |p| / 2^E;
+// H + P >= 1 - 2^-53. s and every midpoint near it lie on the grid of u (a midpoint has 25
+// bits), so x87's result rounds elsewhere only when it lies a whole k >= 1 of u from s, beyond a
+// midpoint. It lies within (0.5 + 0.55 P + 0.001 H) u of s: s's rounding, p's (P / 2 at most, a
+// quarter for P < 1), c's own error (0.042 P) and x87's. e / 4, (H + P) u, passes s only with
+// k > H + P, and k <= 0.5 + 0.55 P + 0.001 H then gives P < 1.12 and H + P < 1.12. Then either
+// H + P >= 1, so k >= 2, beyond the distance (below 1.12 u); or H + P < 1, so P < 1 and the
+// distance is below 0.8 u, short of k = 1. An eighth of e is not covered by this.
 inline bool halfPlusCos30Quickly(float a, float b, float& result)
 {
     constexpr double c = 0x1.bb645a1cac083p-1; // C = 0xddb22d0e56041893 * 2^-64

@@ -47,7 +47,14 @@ TFrostellenForm::TFrostellenForm(QWidget* parent)
         [this] { pictureMenu_->popup(mapToGlobal(keyboardMenuPoint())); });
 }
 
-TFrostellenForm::~TFrostellenForm() = default;
+TFrostellenForm::~TFrostellenForm()
+{
+    // QWidget's destructor closes the window only after this class's members are gone. Closing
+    // moves the focus out of the depth field, which may pull its text back into range, and
+    // whoever hears of that reads the form: the window is closed while the form is whole. Hidden,
+    // its children then go without a word.
+    hide();
+}
 
 WindowGeometry TFrostellenForm::windowGeometry() const
 {

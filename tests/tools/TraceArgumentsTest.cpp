@@ -1,6 +1,7 @@
 #include "TraceArguments.h"
 
 #include "PictureFormats.h"
+#include "UnknownExtension.h"
 
 #include <gtest/gtest.h>
 
@@ -105,10 +106,21 @@ namespace {
 
     struct BadArguments {
         std::vector<std::string_view> arguments;
-        std::string_view error;
+        std::string error;
 
         friend void PrintTo(const BadArguments& bad, std::ostream* out) { *out << bad.error; }
     };
+
+    // The error of a name without a known extension lists every extension of the table.
+    std::string noKnownExtension(std::string_view name)
+    {
+        return "--output: '" + std::string(name) + "' has no known extension ("
+            + formatList(
+                [](const PictureFormatEntry& entry) { return "." + std::string(entry.extension); },
+                false)
+            + ")";
+    }
+    const std::string unknownName = "bild." + std::string(test::unknownExtension());
 
     class TraceArgumentsErrorTest : public testing::TestWithParam<BadArguments> { };
 
@@ -151,13 +163,10 @@ namespace {
             BadArguments { { "--\n" }, "unknown option '--\\x0a'" },
             BadArguments { { "--depth", "1", "-o" }, "--output needs a value" },
             BadArguments { { "--depth", "1", "-o", "" }, "--output needs a file name" },
-            BadArguments { { "--depth", "1", "-o", "bild.jpg" },
-                "--output: 'bild.jpg' has no known extension (.png, .ppm, .bmp, .svg or .pdf)" },
-            BadArguments { { "--depth", "1", "-o", "png" },
-                "--output: 'png' has no known extension (.png, .ppm, .bmp, .svg or .pdf)" },
-            BadArguments { { "--depth", "1", "-o", "dir.svg/bild" },
-                "--output: 'dir.svg/bild' has no known extension (.png, .ppm, .bmp, .svg or "
-                ".pdf)" },
+            BadArguments { { "--depth", "1", "-o", unknownName }, noKnownExtension(unknownName) },
+            BadArguments { { "--depth", "1", "-o", "png" }, noKnownExtension("png") },
+            BadArguments {
+                { "--depth", "1", "-o", "dir.svg/bild" }, noKnownExtension("dir.svg/bild") },
             BadArguments { { "--depth", "1", "-o", "a.png", "--png", "b.png" },
                 "--png and --output exclude each other" },
             BadArguments { { "--depth", "1", "--summary", "-o", "a.png" },

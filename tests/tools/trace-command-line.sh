@@ -98,6 +98,15 @@ fi
 out=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-trace.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 ln -s /dev/full "$out/full.png" # a device behind a picture's name stays a device
+# A name of no known extension has one that the tool's list of them, which is the table of
+# formats, lacks: the first of these, as the unit tests choose it.
+known=$("$trace" --depth 0 -o none 2>&1 | sed -n '1s/.*no known extension (\(.*\))$/\1/p')
+[ -n "$known" ] || fail "no list of the known extensions for a name without one"
+unknown=
+for candidate in jpg gif tif webp avif; do
+    grep -qE "(^| )\.$candidate(,| |$)" <<<"$known" || { unknown=$candidate; break; }
+done
+[ -n "$unknown" ] || fail "every candidate is a known extension ($known): name another"
 table=$(cat <<'TABLE'
 0||--help
 0||--version
@@ -111,7 +120,7 @@ table=$(cat <<'TABLE'
 0||--depth 3 --png @/whole.png
 0||--depth 3 --png @/every.png --every-call
 0||--depth 3 --client 300x200 -o @/small.png
-2|'@/a.jpg' has no known extension|--depth 3 -o @/a.jpg
+2|'@/a.UNKNOWN' has no known extension|--depth 3 -o @/a.UNKNOWN
 2|--output needs a value|--depth 3 -o
 2|--png and --output exclude each other|--depth 3 -o @/b.png --png @/c.png
 2|--every-call and --output exclude each other|--depth 3 -o @/b.png --every-call
@@ -126,6 +135,7 @@ table=$(cat <<'TABLE'
 0||--depth 2 --png @/Fläche.png
 TABLE
 )
+table=${table//UNKNOWN/$unknown}
 for locale in environment C; do
     run=(env -u XDG_RUNTIME_DIR)
     [ "$locale" = C ] && run+=(-u LANG -u LANGUAGE -u LC_CTYPE LC_ALL=C)

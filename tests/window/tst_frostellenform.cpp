@@ -67,6 +67,7 @@ private slots:
     void narrowWindowScrollsThePanel();
     void scrollBarTakingAllHeightLeavesNothingToDraw();
     void failedPressIsShownAndNotKept();
+    void goingWithTheFocusInTheDepthFindsTheFormWhole();
 
 private:
     TSpinEdit* depth() const { return form_->findChild<TSpinEdit*>("TiefenSpinEdit"); }
@@ -314,6 +315,23 @@ void FrostellenFormTest::failedPressIsShownAndNotKept()
     QCOMPARE(drawingArea(form_->picture()), drawingArea(expected(3)));
     QVERIFY(save->isEnabled());
     QVERIFY(copy->isEnabled());
+}
+
+void FrostellenFormTest::goingWithTheFocusInTheDepthFindsTheFormWhole()
+{
+    // As the window goes, the focus leaves the depth field, which pulls a depth out of range back
+    // into it: whoever hears of the new text may read the form, and must find it whole.
+    QLineEdit* field = depth()->editor();
+    field->setText("25");
+    QVERIFY(field->hasFocus());
+    QList<std::pair<int, int>> heard; // the depth and the panel's width
+    TFrostellenForm* form = std::exchange(form_, nullptr);
+    connect(field, &QLineEdit::textChanged, form,
+        [&heard, form] { heard.append({ form->depth(), form->windowGeometry().panel }); });
+    const int panelWidth = form->windowGeometry().panel;
+    test::settleFrames(form);
+    delete form;
+    QCOMPARE(heard, (QList<std::pair<int, int>> { { 12, panelWidth } }));
 }
 
 int main(int argc, char** argv)

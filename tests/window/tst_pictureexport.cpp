@@ -5,6 +5,7 @@
 #include "RecordingCanvas.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
+#include "UnknownExtension.h"
 #include "WhileOpen.h"
 
 #include <QAction>
@@ -188,6 +189,9 @@ private:
 
 void PictureExportTest::init()
 {
+    // The dialogs and menus show no picture that is missing (a null icon scaled in the save
+    // dialog's side bar, say).
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("null pixmap")));
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
     form_ = new TFrostellenForm;
@@ -439,10 +443,13 @@ void PictureExportTest::ctrlSSavesThroughTheDialog_data()
     QTest::newRow("png by name") << "a.png" << png << "a.png" << png;
     QTest::newRow("svg by name, png filter") << "b.SVG" << png << "b.SVG" << svg;
     QTest::newRow("svg by filter") << "c" << svg << "c.svg" << svg;
-    QTest::newRow("png filter, other extension") << "d.jpg" << png << "d.jpg.png" << png;
+    const QString other = QString::fromLatin1(test::unknownExtension());
+    QTest::newRow("png filter, other extension")
+        << "d." + other << png << "d." + other + ".png" << png;
     QTest::newRow("pdf by name, png filter") << "e.PDF" << png << "e.PDF" << pdf;
     QTest::newRow("pdf by filter") << "f" << pdf << "f.pdf" << pdf;
-    QTest::newRow("pdf filter, other extension") << "g.jpg" << pdf << "g.jpg.pdf" << pdf;
+    QTest::newRow("pdf filter, other extension")
+        << "g." + other << pdf << "g." + other + ".pdf" << pdf;
     // Every format of the table: offered ones by their entry and their extension, the others by
     // the name alone, which then gets the chosen entry's extension.
     for (const PictureFormatEntry& entry : pictureFormats) {

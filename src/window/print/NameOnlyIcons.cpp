@@ -8,10 +8,9 @@ namespace frostelle {
 QIcon NameOnlyIcons::icon(const QFileInfo& info) const
 {
     if (!info.isFile())
-        return QAbstractFileIconProvider::icon(info); // folders and the like: no contents read
+        return QFileIconProvider::icon(info); // folders and the like: no contents read
     const QMimeType mime = types_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-    return QIcon::fromTheme(mime.iconName(),
-        QIcon::fromTheme(mime.genericIconName(), QAbstractFileIconProvider::icon(File)));
+    return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), icon(File)));
 }
 
 QString NameOnlyIcons::type(const QFileInfo& info) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractFileIconProvider>
+#include <QFileIconProvider>
 #include <QMimeDatabase>
 
 namespace frostelle {
@@ -9,9 +9,12 @@ namespace frostelle {
 // provider reads a file's first bytes when its name does not decide the type, and a read of
 // /proc/kmsg as root never returns: the dialog's file list would wait on it for good, and with
 // it the window. A file without a known extension gets the plain file's icon instead.
-class NameOnlyIcons : public QAbstractFileIconProvider {
+// The icons come from the desktop's theme, or else from the widget style's own: without a theme
+// (no "folder" in it, as under a bare X server) Qt's plain provider gives none, and the dialog's
+// side bar warns of each null icon it scales.
+class NameOnlyIcons : public QFileIconProvider {
 public:
-    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
     QIcon icon(const QFileInfo& info) const override;
     QString type(const QFileInfo& info) const override;
 

@@ -165,6 +165,14 @@ TSpinEdit::TSpinEdit(QWidget* parent)
     });
 }
 
+TSpinEdit::~TSpinEdit()
+{
+    // QWidget's destructor takes the focus from the editor after this one has run, and the
+    // editor's focusOutEvent would hold in range a control no longer there. The editor goes
+    // first, while the control is whole; being destroyed itself, it hears of no focus change.
+    delete editor_;
+}
+
 QString TSpinEdit::text() const { return editor_->text(); }
 
 int TSpinEdit::Value() const { return integerOf(editor_->text()).value_or(minValue_); }

@@ -20,6 +20,7 @@ class TSpinEdit : public QWidget {
 
 public:
     explicit TSpinEdit(QWidget* parent = nullptr);
+    ~TSpinEdit() override;
 
     int MinValue() const { return minValue_; }
     int MaxValue() const { return maxValue_; }

@@ -30,6 +30,7 @@ private slots:
     void arrowButtonsRepeatAfterHold();
     void focusByKeyboardSelectsTheText();
     void focusByMouseDoesNotSelectTheText();
+    void goingWithTheFocusChangesNoText();
 
 private:
     QWidget* window_ = nullptr;
@@ -242,6 +243,17 @@ void SpinEditTest::focusByMouseDoesNotSelectTheText()
     QTest::mouseClick(spin_->editor(), Qt::LeftButton, {}, QPoint(2, 5));
     QTRY_VERIFY(spin_->editor()->hasFocus());
     QVERIFY(spin_->editor()->selectedText().isEmpty());
+}
+
+void SpinEditTest::goingWithTheFocusChangesNoText()
+{
+    // The control's destructor has run by the time QWidget's takes the focus from the editor: a
+    // depth out of range pulled back then would be the work of a control no longer there.
+    spin_->editor()->setText("25");
+    QVERIFY(spin_->editor()->hasFocus());
+    QSignalSpy changed(spin_->editor(), &QLineEdit::textChanged);
+    delete std::exchange(spin_, nullptr);
+    QCOMPARE(changed.count(), 0);
 }
 
 FROSTELLE_TEST_MAIN(SpinEditTest)
