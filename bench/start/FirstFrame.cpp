@@ -61,8 +61,7 @@ std::optional<double> firstFrame(const std::string& path, const std::string& hoo
     std::optional<double> elapsed;
     pollfd readable { report[0], POLLIN, 0 };
     char line[32] {};
-    if (child > 0 && poll(&readable, 1, 20000) == 1
-        && read(report[0], line, sizeof line - 1) > 0)
+    if (child > 0 && poll(&readable, 1, 20000) == 1 && read(report[0], line, sizeof line - 1) > 0)
         elapsed = double(std::atoll(line)) / 1e6;
     close(report[0]);
     if (child > 0) {
@@ -81,8 +80,8 @@ double median(std::vector<double> values)
 
 int usage()
 {
-    std::fprintf(stderr,
-        "usage: first-frame --hook LIBRARY [--runs N] [--pause MS] LABEL=PROGRAM...\n");
+    std::fprintf(
+        stderr, "usage: first-frame --hook LIBRARY [--runs N] [--pause MS] LABEL=PROGRAM...\n");
     return 2;
 }
 
@@ -114,8 +113,8 @@ int main(int argc, char** argv)
     const auto settle = [pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); };
     for (const Program& program : programs) {
         if (!firstFrame(program.path, hook)) {
-            std::fprintf(stderr, "first-frame: %s showed no frame within 20 s\n",
-                program.path.c_str());
+            std::fprintf(
+                stderr, "first-frame: %s showed no frame within 20 s\n", program.path.c_str());
             return 1;
         }
         settle();
@@ -124,8 +123,8 @@ int main(int argc, char** argv)
         for (Program& program : programs) {
             const std::optional<double> elapsed = firstFrame(program.path, hook);
             if (!elapsed) {
-                std::fprintf(stderr, "first-frame: %s showed no frame within 20 s\n",
-                    program.path.c_str());
+                std::fprintf(
+                    stderr, "first-frame: %s showed no frame within 20 s\n", program.path.c_str());
                 return 1;
             }
             program.milliseconds.push_back(*elapsed);
