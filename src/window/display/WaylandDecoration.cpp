@@ -3,40 +3,26 @@
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformscreen.h>
+
 #include <wayland-client.h>
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 namespace frostelle::wayland {
 
 namespace {
 
-    // The globals the probe needs, bound on a connection of its own: Qt's is not public, and a
-    // second connection sees the same compositor.
+    // The globals the probe needs, bound for it alone.
     struct Globals {
         wl_compositor* compositor = nullptr;
         xdg_wm_base* shell = nullptr;
         zxdg_decoration_manager_v1* decorations = nullptr;
-        std::int32_t outputScale = 1;
-        wl_output* output = nullptr;
     };
-
-    void onOutputScale(void* data, wl_output*, std::int32_t factor)
-    {
-        static_cast<Globals*>(data)->outputScale = factor;
-    }
-
-    void onOutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-        std::int32_t, const char*, const char*, std::int32_t)
-    {
-    }
-    void onOutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {
-    }
-    void onOutputDone(void*, wl_output*) { }
-    const wl_output_listener outputListener
-        = { onOutputGeometry, onOutputMode, onOutputDone, onOutputScale, nullptr, nullptr };
 
     void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
         std::uint32_t version)
@@ -54,12 +40,6 @@ namespace {
             && !globals->decorations) {
             globals->decorations = static_cast<zxdg_decoration_manager_v1*>(
                 wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
-        } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2
-            && !globals->output) {
-            // One output's scale: the compositor's pixels in the buffer's.
-            globals->output = static_cast<wl_output*>(
-                wl_registry_bind(registry, name, &wl_output_interface, 2));
-            wl_output_add_listener(globals->output, &outputListener, globals);
         }
     }
 
@@ -102,62 +82,75 @@ namespace {
     const zxdg_toplevel_decoration_v1_listener decorationListener = { onDecorationMode };
 
     // A window made and dropped again before it has a picture, so that it is never shown: what
-    // the compositor says of it in its first configure.
-    std::optional<Told> probe(wl_display* display, const Globals& globals, bool framed)
-    {
-        Told told;
-        wl_surface* surface = wl_compositor_create_surface(globals.compositor);
-        xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(globals.shell, surface);
-        xdg_surface_add_listener(shellSurface, &surfaceListener, &told);
-        xdg_toplevel* toplevel = xdg_surface_get_toplevel(shellSurface);
-        xdg_toplevel_add_listener(toplevel, &toplevelListener, &told);
-        zxdg_toplevel_decoration_v1* decoration = nullptr;
-        if (framed) {
-            decoration
-                = zxdg_decoration_manager_v1_get_toplevel_decoration(globals.decorations, toplevel);
-            zxdg_toplevel_decoration_v1_add_listener(decoration, &decorationListener, &told);
-            zxdg_toplevel_decoration_v1_set_mode(
-                decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    // the compositor says of it in its first configure. Both windows are asked at once.
+    class Probe {
+    public:
+        Probe(const Globals& globals, bool framed)
+            : surface_(wl_compositor_create_surface(globals.compositor))
+            , shellSurface_(xdg_wm_base_get_xdg_surface(globals.shell, surface_))
+            , toplevel_(xdg_surface_get_toplevel(shellSurface_))
+        {
+            xdg_surface_add_listener(shellSurface_, &surfaceListener, &told);
+            xdg_toplevel_add_listener(toplevel_, &toplevelListener, &told);
+            if (framed) {
+                decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(
+                    globals.decorations, toplevel_);
+                zxdg_toplevel_decoration_v1_add_listener(decoration_, &decorationListener, &told);
+                zxdg_toplevel_decoration_v1_set_mode(
+                    decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+            }
+            wl_surface_commit(surface_);
         }
-        wl_surface_commit(surface);
-        bool answered = true;
-        for (int round = 0; round < 3 && !told.configured && answered; ++round)
-            answered = wl_display_roundtrip(display) >= 0;
-        if (decoration)
-            zxdg_toplevel_decoration_v1_destroy(decoration);
-        xdg_toplevel_destroy(toplevel);
-        xdg_surface_destroy(shellSurface);
-        wl_surface_destroy(surface);
-        wl_display_roundtrip(display);
-        if (!answered || !told.configured)
-            return std::nullopt;
-        return told;
-    }
+        ~Probe()
+        {
+            if (decoration_)
+                zxdg_toplevel_decoration_v1_destroy(decoration_);
+            xdg_toplevel_destroy(toplevel_);
+            xdg_surface_destroy(shellSurface_);
+            wl_surface_destroy(surface_);
+        }
+        Probe(const Probe&) = delete;
+        Probe& operator=(const Probe&) = delete;
 
-    struct DisplayCloser {
-        void operator()(wl_display* display) const { wl_display_disconnect(display); }
+        Told told;
+
+    private:
+        wl_surface* surface_;
+        xdg_surface* shellSurface_;
+        xdg_toplevel* toplevel_;
+        zxdg_toplevel_decoration_v1* decoration_ = nullptr;
     };
 
 } // namespace
 
-std::optional<QSize> serverDecoration()
+std::optional<QSize> serverDecoration(wl_display* display, int outputScale)
 {
-    // The compositor Qt reached: WAYLAND_DISPLAY, else wayland-0.
-    const std::unique_ptr<wl_display, DisplayCloser> display(wl_display_connect(nullptr));
     if (!display)
         return std::nullopt;
+    // The connection may be Qt's, whose own thread reads it and whose objects it dispatches: the
+    // probe's objects answer on a queue of their own, dispatched only here.
+    wl_event_queue* queue = wl_display_create_queue(display);
+    auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue);
+    wl_registry* registry = wl_display_get_registry(wrapped);
+    wl_proxy_wrapper_destroy(wrapped);
     Globals globals;
-    wl_registry* registry = wl_display_get_registry(display.get());
     wl_registry_add_listener(registry, &registryListener, &globals);
     std::optional<QSize> frame;
-    if (wl_display_roundtrip(display.get()) >= 0 && wl_display_roundtrip(display.get()) >= 0
-        && globals.compositor && globals.shell && globals.decorations) {
+    // The globals come with the first round trip, both windows' first configure with the next.
+    if (wl_display_roundtrip_queue(display, queue) >= 0 && globals.compositor && globals.shell
+        && globals.decorations) {
         xdg_wm_base_add_listener(globals.shell, &shellListener, nullptr);
-        const std::optional<Told> framed = probe(display.get(), globals, true);
-        const std::optional<Told> bare = probe(display.get(), globals, false);
-        if (framed && bare && framed->mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
-            && !framed->bounds.isEmpty() && !bare->bounds.isEmpty()) {
-            const QSize thickness = (bare->bounds - framed->bounds) * globals.outputScale;
+        Probe framed(globals, true);
+        Probe bare(globals, false);
+        bool answered = true;
+        for (int round = 0;
+            round < 3 && answered && !(framed.told.configured && bare.told.configured); ++round)
+            answered = wl_display_roundtrip_queue(display, queue) >= 0;
+        if (answered && framed.told.configured && bare.told.configured
+            && framed.told.mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+            && !framed.told.bounds.isEmpty() && !bare.told.bounds.isEmpty()) {
+            const QSize thickness = (bare.told.bounds - framed.told.bounds) * outputScale;
             if (thickness.width() >= 0 && thickness.height() >= 0 && !thickness.isNull())
                 frame = thickness;
         }
@@ -168,10 +161,27 @@ std::optional<QSize> serverDecoration()
         xdg_wm_base_destroy(globals.shell);
     if (globals.compositor)
         wl_compositor_destroy(globals.compositor);
-    if (globals.output)
-        wl_output_destroy(globals.output);
     wl_registry_destroy(registry);
+    // What goes needs no answer, only to be sent.
+    wl_display_flush(display);
+    wl_event_queue_destroy(queue);
     return frame;
+}
+
+std::optional<QSize> serverDecoration()
+{
+    // Qt's own connection: the compositor the window is on. A second connection would cost the
+    // compositor's welcome of a new client, and reach another compositor where Qt was handed its
+    // connection (WAYLAND_SOCKET, which libwayland forgets once it is taken). Qt dispatches the
+    // events of every output the connection has bound to its own windows, and takes each for one
+    // of its own: the output's scale is Qt's screen's, not asked of an output of the probe's.
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (QGuiApplication::platformName() != u"wayland" || !native || !screen || !screen->handle())
+        return std::nullopt;
+    return serverDecoration(
+        static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")),
+        qRound(screen->handle()->devicePixelRatio()));
 }
 
 } // namespace frostelle::wayland

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+struct wl_display;
+
 namespace frostelle::wayland {
 
 // The frame a Wayland compositor draws round a top-level window itself, where the window asks for
@@ -15,7 +17,12 @@ namespace frostelle::wayland {
 // No message of the protocols names the frame's size. A compositor that bounds a new window to
 // the screen's free area says how large its client may be (xdg_toplevel.configure_bounds): once
 // for a window it frames, once for one it does not. The two differ by the frame. Both windows are
-// made for the asking and never shown.
+// made for the asking and never shown, on Qt's own connection.
 std::optional<QSize> serverDecoration();
+
+// The same asked on a connection of the caller's, which other threads may read and dispatch: the
+// probe's objects answer on an event queue of their own. The compositor's sizes are in its
+// logical pixels, outputScale of the buffer's each. Nothing without a connection.
+std::optional<QSize> serverDecoration(wl_display* display, int outputScale);
 
 } // namespace frostelle::wayland
