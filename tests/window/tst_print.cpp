@@ -4,7 +4,7 @@
 #include "QTestTry.h"
 #include "TApplication.h"
 #include "TSpinEdit.h"
-#include "WhileOpen.h"
+#include "print/Answering.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -201,6 +201,8 @@ private slots:
     void typingProcKeepsTheWindowAlive();
     void printsThroughCups_data();
     void printsThroughCups();
+    void failedCheckInADialogEndsTheTest_data();
+    void failedCheckInADialogEndsTheTest();
 
 private:
     TSpinEdit* depth() const { return form_->findChild<TSpinEdit*>("TiefenSpinEdit"); }
@@ -346,14 +348,14 @@ void PrintTest::nothingToPrintBeforeTheFirstPress()
 {
     QAction* print = form_->pictureMenu()->printAction();
     QVERIFY(!print->isEnabled());
-    QVERIFY(!whileOpen<QPrintDialog>(
+    VERIFY_NOT_OPENED(whileOpen<QPrintDialog>(
         [&] { QTest::keyClick(depth()->editor(), Qt::Key_P, Qt::ControlModifier); },
         [](QPrintDialog* dialog) { dialog->reject(); }));
     // Nor does the form's print path print anything.
     QPrinter printer;
     const QString path = folder_->filePath("leer.pdf");
     printToFile(printer, path);
-    QVERIFY(whileOpen<QMessageBox>([&] { QVERIFY(!form_->pictureMenu()->printOn(printer)); },
+    VERIFY_OPENED(whileOpen<QMessageBox>([&] { QVERIFY(!form_->pictureMenu()->printOn(printer)); },
         [](QMessageBox* box) { box->accept(); }));
     QVERIFY(!QFile::exists(path));
     press(2);
@@ -377,7 +379,7 @@ void PrintTest::ctrlPOpensTheDialogAnywhere()
     QWidget* focused = focus == u"TiefenSpinEdit" ? depth()->editor() : target;
     focused->setFocus();
     QTRY_VERIFY(focused->hasFocus());
-    QVERIFY(
+    VERIFY_OPENED(
         whileOpen<QPrintDialog>([&] { QTest::keyClick(focused, Qt::Key_P, Qt::ControlModifier); },
             [&](QPrintDialog* dialog) {
                 // Were the cancelled dialog's printer used, it would go there, not to a box.
@@ -391,12 +393,12 @@ void PrintTest::cancellingTheDialogPrintsNothing()
     press(4);
     // Were the cancelled dialog's printer used, it would write this file.
     const QString path = folder_->filePath("abgebrochen.pdf");
-    QVERIFY(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
+    VERIFY_OPENED(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
         [&](QPrintDialog* dialog) {
             printToFile(*dialog->printer(), path);
             dialog->reject();
         }));
-    QVERIFY(!whileOpen<QMessageBox>([] {}, [](QMessageBox* box) { box->accept(); }));
+    VERIFY_NOT_OPENED(whileOpen<QMessageBox>([] {}, [](QMessageBox* box) { box->accept(); }));
     QCOMPARE(
         QDir(folder_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
@@ -411,7 +413,7 @@ void PrintTest::printDialogIsGerman()
     press(1);
     QStringList buttons;
     QString title;
-    QVERIFY(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
+    VERIFY_OPENED(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
         [&](QPrintDialog* dialog) {
             title = dialog->windowTitle();
             for (const QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
@@ -452,7 +454,7 @@ void PrintTest::failedPrintSaysWhyAndGoesOn()
     printToFile(printer, path);
     QString message;
     bool printed = true;
-    QVERIFY(whileOpen<QMessageBox>([&] { printed = form_->pictureMenu()->printOn(printer); },
+    VERIFY_OPENED(whileOpen<QMessageBox>([&] { printed = form_->pictureMenu()->printOn(printer); },
         [&](QMessageBox* box) {
             message = box->text();
             box->accept();
@@ -558,7 +560,7 @@ void PrintTest::dialogKeepsTheLastChoices()
     // The first print: into a file, landscape, chosen in the dialog's own fields (the orientation
     // in its printer, as the properties dialog sets it).
     QString missing;
-    QVERIFY(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
+    VERIFY_OPENED(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
         [&](QPrintDialog* dialog) {
             auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
             auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
@@ -579,22 +581,31 @@ void PrintTest::dialogKeepsTheLastChoices()
 
     // The next one starts from there when nothing is touched, and prints the same page.
     QVERIFY(QFile::remove(path));
-    QString printerShown, fileShown;
-    bool landscapeShown = false;
-    QVERIFY(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
-        [&](QPrintDialog* dialog) {
-            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-            printerShown = printers->currentIndex() == printers->count() - 1
-                ? QStringLiteral("file")
-                : printers->currentText();
-            fileShown = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->text();
-            landscapeShown
-                = dialog->printer()->pageLayout().orientation() == QPageLayout::Landscape;
-            dialog->accept();
-        }));
-    QCOMPARE(printerShown, QStringLiteral("file"));
-    QCOMPARE(fileShown, path);
-    QVERIFY(landscapeShown);
+    // Checked while the dialog is open: "Drucken" on anything else would print elsewhere. With
+    // CUPS's queues beside the file (with-cupsd.sh), the dialog opens on the default queue unless
+    // the file is chosen again; with a queue chosen and cancelled, it still is the next time.
+    for (const bool print : { false, true }) {
+        VERIFY_OPENED(
+            whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
+                [&](QPrintDialog* dialog) {
+                    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+                    const auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                    QCOMPARE(printers->currentIndex() == printers->count() - 1
+                            ? QStringLiteral("file")
+                            : printers->currentText(),
+                        QStringLiteral("file"));
+                    QCOMPARE(file->text(), path);
+                    QVERIFY(file->isEnabled());
+                    QCOMPARE(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+                    if (print) {
+                        dialog->accept();
+                        return;
+                    }
+                    printers->setCurrentIndex(0); // a queue, and then "Abbrechen"
+                    QVERIFY(!file->isEnabled());
+                    dialog->reject();
+                }));
+    }
     const QImage second = rendered(path, 20, folder_->filePath("zweite"));
     QCOMPARE(second, first);
 }
@@ -652,7 +663,7 @@ void PrintTest::typingProcKeepsTheWindowAlive()
         });
     // Had the file model waited on /proc/kmsg, closing the dialog would wait with it, and the
     // ctest's timeout would end the test.
-    QVERIFY(came);
+    VERIFY_OPENED(came);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(listed);
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
@@ -701,7 +712,7 @@ void PrintTest::printsThroughCups()
         complained = box->text();
         box->accept();
     };
-    QVERIFY(whileOpen<QPrintDialog>(
+    VERIFY_OPENED(whileOpen<QPrintDialog>(
         [&] {
             boxCame = whileOpen<QMessageBox>(
                 [&] { form_->pictureMenu()->printAction()->trigger(); }, answer);
@@ -782,14 +793,19 @@ void PrintTest::printsThroughCups()
     QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
     QCOMPARE(differing, 0);
 
-    // The next dialog starts on the same printer.
-    QString next;
-    QVERIFY(whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
-        [&](QPrintDialog* dialog) {
-            next = dialog->findChild<QComboBox*>(QStringLiteral("printers"))->currentText();
-            dialog->reject();
-        }));
-    QCOMPARE(next, queue);
+    // The next dialog starts on the same printer, and so does the one after it, when another
+    // entry was chosen in the first and it was cancelled.
+    for (const QString& other : { QStringLiteral("angehalten"), QString() }) {
+        VERIFY_OPENED(
+            whileOpen<QPrintDialog>([&] { form_->pictureMenu()->printAction()->trigger(); },
+                [&](QPrintDialog* dialog) {
+                    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+                    QCOMPARE(printers->currentText(), queue);
+                    if (!other.isEmpty())
+                        printers->setCurrentIndex(printers->findText(other));
+                    dialog->reject();
+                }));
+    }
 }
 
 QString PrintTest::complaintOfPrinting(QPrinter& printer)
@@ -806,11 +822,96 @@ QString PrintTest::complaintOfPrinting(QPrinter& printer)
     return complaint;
 }
 
+// Dialog tests that fail on purpose, each in a run of its own (FROSTELLE_FAILING_DIALOGS set):
+// the test above runs them and sees them end at their failure, not at a timeout.
+class FailingDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        form_ = std::make_unique<TFrostellenForm>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        form_->findChild<TSpinEdit*>("TiefenSpinEdit")->editor()->setText(QStringLiteral("2"));
+        QTest::mouseClick(form_->findChild<QPushButton*>("ZeichnenButton"), Qt::LeftButton);
+    }
+    void cleanup() { form_.reset(); }
+
+    void checkInTheAnswer()
+    {
+        VERIFY_OPENED(whileOpen<QPrintDialog>([&] { print(); },
+            [](QPrintDialog* dialog) {
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("kein Titel"));
+                dialog->reject();
+            }));
+        qInfo("went on");
+    }
+    void boxNobodyAnswers()
+    {
+        // A print into a folder complains in a box, while the test waits for a dialog.
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir::tempPath());
+        VERIFY_NOT_OPENED(whileOpen<QPrintDialog>(
+            [&] { form_->pictureMenu()->printOn(printer); }, [](QPrintDialog*) {}));
+        qInfo("went on");
+    }
+    void answerLeavesItOpen()
+    {
+        VERIFY_OPENED(whileOpen<QPrintDialog>([&] { print(); }, [](QPrintDialog*) {}));
+        qInfo("went on");
+    }
+
+private:
+    void print() { form_->pictureMenu()->printAction()->trigger(); }
+    std::unique_ptr<TFrostellenForm> form_;
+};
+
+void PrintTest::failedCheckInADialogEndsTheTest_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a check in the answer") << "checkInTheAnswer"
+                                           << "Compared values are not the same";
+    QTest::newRow("a box nobody answers")
+        << "boxNobodyAnswers" << "a QMessageBox \"printFailedBox\" saying \"Das Bild konnte nicht";
+    QTest::newRow("an answer that leaves it open")
+        << "answerLeavesItOpen" << "the answer left the QPrintDialog \"printDialog\" open";
+}
+
+void PrintTest::failedCheckInADialogEndsTheTest()
+{
+    QFETCH(QString, function);
+    QFETCH(QString, message);
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FROSTELLE_FAILING_DIALOGS"), QStringLiteral("1"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), { function });
+    // Within seconds; a modal loop left running would keep it for good.
+    const bool ended = run.waitForFinished(20000);
+    if (!ended)
+        run.kill();
+    const QString output = QString::fromUtf8(run.readAll());
+    QVERIFY2(ended, qPrintable(output));
+    QCOMPARE(run.exitCode(), 1); // its one failure
+    QVERIFY2(output.contains(QStringLiteral("FAIL!  : FailingDialogs::%1()").arg(function)),
+        qPrintable(output));
+    QVERIFY2(output.contains(message), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("went on")), qPrintable(output));
+}
+
 int main(int argc, char** argv)
 {
     TApplication application(argc, argv);
     application.Initialize();
     application.setQuitOnLastWindowClosed(false); // each test makes a window and closes it
+    if (qEnvironmentVariableIsSet("FROSTELLE_FAILING_DIALOGS")) {
+        FailingDialogs failing;
+        return QTest::qExec(&failing, argc, argv);
+    }
     PrintTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -231,7 +231,21 @@ bool askForPrinter(QPrinter& printer, QWidget* parent)
     // that typing /proc/ does not hang the window (see NameOnlyIcons). Declared before the
     // dialog, whose file model uses it to its end.
     NameOnlyIcons icons;
+    // Qt's dialog, as it is made, switches the printer to its queue or to CUPS's default one, a
+    // file chosen last time included: it would open on that queue with the file's name greyed
+    // out. So a file is taken before and given back to the printer, which the dialog then shows
+    // on its "print to file" entry as it opens. Choosing another entry switches the printer at
+    // once, too; a cancelled dialog leaves the last choice as it was.
+    const bool intoFile = toFile(printer);
+    const QString file = printer.outputFileName();
+    const QString queue = printer.printerName();
+    const auto takeTheFile = [&] {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    };
     QPrintDialog dialog(&printer, parent);
+    if (intoFile)
+        takeTheFile();
     dialog.setObjectName(QStringLiteral("printDialog"));
     // One page: there is no range or selection to choose.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -243,7 +257,13 @@ bool askForPrinter(QPrinter& printer, QWidget* parent)
         if (auto* files = qobject_cast<QFileSystemModel*>(field->completer()->model()))
             files->setIconProvider(&icons);
     }
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() == QDialog::Accepted)
+        return true;
+    if (intoFile)
+        takeTheFile();
+    else if (!queue.isEmpty())
+        printer.setPrinterName(queue);
+    return false;
 }
 
 QTransform figureOnPage(const QRectF& figure, const QRectF& area)
