@@ -17,8 +17,8 @@ namespace frostelle {
 using std::bit_cast;
 #else
 template <class To, class From>
-    requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To>
-        && std::is_trivially_copyable_v<From>)
+    requires(sizeof(To) == sizeof(From)
+        && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>)
 constexpr To bit_cast(const From& from) noexcept
 {
     return __builtin_bit_cast(To, from);

@@ -146,9 +146,8 @@ template <class Callback> class stop_callback : private portable::StopCallbackBa
 public:
     template <class C>
     explicit stop_callback(const stop_token& token, C&& callback)
-        : StopCallbackBase([](StopCallbackBase* self) {
-            static_cast<stop_callback*>(self)->callback_();
-        })
+        : StopCallbackBase(
+              [](StopCallbackBase* self) { static_cast<stop_callback*>(self)->callback_(); })
         , callback_(std::forward<C>(callback))
     {
         if (token.state_ && !token.state_->add(this))
