@@ -34,96 +34,95 @@ namespace frostelle {
 // the pixels outside its clip one by one; this walk starts and stops at the clip's edges on the
 // major axis, which leaves the same pixels.
 
-
 namespace {
 
-// 26.6 fixed point, truncated toward zero as a conversion to int truncates. The rough clip
-// leaves only coordinates near the surface, but a corner case of its arithmetic must not make
-// the conversion undefined.
-std::int64_t toFixed26(double value)
-{
-    const double scaled = value * 64.0;
-    if (!(scaled > -2147483648.0))
-        return -2147483647 - 1;
-    if (!(scaled < 2147483647.0))
-        return 2147483647;
-    return static_cast<std::int32_t>(scaled);
-}
+    // 26.6 fixed point, truncated toward zero as a conversion to int truncates. The rough clip
+    // leaves only coordinates near the surface, but a corner case of its arithmetic must not make
+    // the conversion undefined.
+    std::int64_t toFixed26(double value)
+    {
+        const double scaled = value * 64.0;
+        if (!(scaled > -2147483648.0))
+            return -2147483647 - 1;
+        if (!(scaled < 2147483647.0))
+            return 2147483647;
+        return static_cast<std::int32_t>(scaled);
+    }
 
-// The rough clip to the surface with a pixel to spare, in double and in this order: the end
-// points it moves are where the fixed-point walk starts, so they must be computed exactly so.
-// False when the line misses the surface.
-bool clipRoughly(double& x1, double& y1, double& x2, double& y2, double xmin, double xmax,
-    double ymin, double ymax)
-{
-    if (x1 < xmin) {
-        if (x2 <= xmin)
-            return false;
-        y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
-        x1 = xmin;
-    } else if (x1 > xmax) {
-        if (x2 >= xmax)
-            return false;
-        y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
-        x1 = xmax;
+    // The rough clip to the surface with a pixel to spare, in double and in this order: the end
+    // points it moves are where the fixed-point walk starts, so they must be computed exactly so.
+    // False when the line misses the surface.
+    bool clipRoughly(double& x1, double& y1, double& x2, double& y2, double xmin, double xmax,
+        double ymin, double ymax)
+    {
+        if (x1 < xmin) {
+            if (x2 <= xmin)
+                return false;
+            y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
+            x1 = xmin;
+        } else if (x1 > xmax) {
+            if (x2 >= xmax)
+                return false;
+            y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
+            x1 = xmax;
+        }
+        if (x2 < xmin) {
+            y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
+            x2 = xmin;
+        } else if (x2 > xmax) {
+            y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
+            x2 = xmax;
+        }
+        if (y1 < ymin) {
+            if (y2 <= ymin)
+                return false;
+            x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
+            y1 = ymin;
+        } else if (y1 > ymax) {
+            if (y2 >= ymax)
+                return false;
+            x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
+            y1 = ymax;
+        }
+        if (y2 < ymin) {
+            x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
+            y2 = ymin;
+        } else if (y2 > ymax) {
+            x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
+            y2 = ymax;
+        }
+        return true;
     }
-    if (x2 < xmin) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
-        x2 = xmin;
-    } else if (x2 > xmax) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
-        x2 = xmax;
-    }
-    if (y1 < ymin) {
-        if (y2 <= ymin)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
-        y1 = ymin;
-    } else if (y1 > ymax) {
-        if (y2 >= ymax)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
-        y1 = ymax;
-    }
-    if (y2 < ymin) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
-        y2 = ymin;
-    } else if (y2 > ymax) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
-        y2 = ymax;
-    }
-    return true;
-}
 
-// The walk along the major axis, written for a line that runs mostly down (major y, minor x);
-// the other case swaps the axes in the two callbacks. Both ends in 26.6.
-template <typename Plot>
-void walk(std::int64_t major1, std::int64_t minor1, std::int64_t major2, std::int64_t minor2,
-    std::int32_t majorFrom, std::int32_t majorTo, Plot plot)
-{
-    if (major1 > major2) {
-        std::swap(major1, major2);
-        std::swap(minor1, minor2);
+    // The walk along the major axis, written for a line that runs mostly down (major y, minor x);
+    // the other case swaps the axes in the two callbacks. Both ends in 26.6.
+    template <typename Plot>
+    void walk(std::int64_t major1, std::int64_t minor1, std::int64_t major2, std::int64_t minor2,
+        std::int32_t majorFrom, std::int32_t majorTo, Plot plot)
+    {
+        if (major1 > major2) {
+            std::swap(major1, major2);
+            std::swap(minor1, minor2);
+        }
+        // The minor coordinate's change per pixel, in 16.16.
+        const std::int64_t increment = (minor2 - minor1) * 65536 / (major2 - major1);
+        std::int64_t minor = minor1 * 1024; // 16.16
+        // Square caps: half a pixel more at each end.
+        major1 -= 32;
+        minor -= increment >> 1;
+        major2 += 32;
+        const std::int64_t first = (major1 + 32) >> 6, end = (major2 + 32) >> 6;
+        if (first == end)
+            return;
+        const std::int64_t round = increment > 0 ? 32 : 0;
+        minor += (((first << 6) + round - major1) * increment) >> 6;
+        // Only the part inside the clip's span of the major axis.
+        const std::int64_t from = std::max<std::int64_t>(first, majorFrom);
+        const std::int64_t to = std::min<std::int64_t>(end, majorTo);
+        minor += (from - first) * increment;
+        for (std::int64_t major = from; major < to; ++major, minor += increment)
+            plot(static_cast<std::int32_t>(major), static_cast<std::int32_t>(minor >> 16));
     }
-    // The minor coordinate's change per pixel, in 16.16.
-    const std::int64_t increment = (minor2 - minor1) * 65536 / (major2 - major1);
-    std::int64_t minor = minor1 * 1024; // 16.16
-    // Square caps: half a pixel more at each end.
-    major1 -= 32;
-    minor -= increment >> 1;
-    major2 += 32;
-    const std::int64_t first = (major1 + 32) >> 6, end = (major2 + 32) >> 6;
-    if (first == end)
-        return;
-    const std::int64_t round = increment > 0 ? 32 : 0;
-    minor += (((first << 6) + round - major1) * increment) >> 6;
-    // Only the part inside the clip's span of the major axis.
-    const std::int64_t from = std::max<std::int64_t>(first, majorFrom);
-    const std::int64_t to = std::min<std::int64_t>(end, majorTo);
-    minor += (from - first) * increment;
-    for (std::int64_t major = from; major < to; ++major, minor += increment)
-        plot(static_cast<std::int32_t>(major), static_cast<std::int32_t>(minor >> 16));
-}
 
 } // namespace
 

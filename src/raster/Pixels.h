@@ -49,7 +49,10 @@ struct PixelView {
     std::ptrdiff_t pixelsPerLine = 0;
 
     constexpr bool isNull() const { return pixels == nullptr || width <= 0 || height <= 0; }
-    constexpr PixelRect rect() const { return { 0, 0, isNull() ? 0 : width, isNull() ? 0 : height }; }
+    constexpr PixelRect rect() const
+    {
+        return { 0, 0, isNull() ? 0 : width, isNull() ? 0 : height };
+    }
     Pixel* line(std::int32_t y) const { return pixels + y * pixelsPerLine; }
 };
 

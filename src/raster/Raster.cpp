@@ -16,32 +16,32 @@ namespace frostelle {
 
 namespace {
 
-// x times a / 255 in each of the four bytes, rounded as Qt's raster engine rounds when it blends:
-// a translucent brush then gives the window's pixels.
-Pixel byteMultiply(Pixel x, std::uint32_t a)
-{
-    std::uint32_t redBlue = (x & 0xff00ffu) * a;
-    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-    std::uint32_t alphaGreen = ((x >> 8) & 0xff00ffu) * a;
-    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-    return alphaGreen | redBlue;
-}
-
-void fillRow(Pixel* pixel, Pixel* end, Pixel colour, bool streamed)
-{
-#if defined(__SSE2__)
-    if (streamed) {
-        const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
-        for (; pixel < end && (reinterpret_cast<std::uintptr_t>(pixel) & 15) != 0; ++pixel)
-            *pixel = colour;
-        for (; end - pixel >= 4; pixel += 4)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(pixel), four);
+    // x times a / 255 in each of the four bytes, rounded as Qt's raster engine rounds when it
+    // blends: a translucent brush then gives the window's pixels.
+    Pixel byteMultiply(Pixel x, std::uint32_t a)
+    {
+        std::uint32_t redBlue = (x & 0xff00ffu) * a;
+        redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+        std::uint32_t alphaGreen = ((x >> 8) & 0xff00ffu) * a;
+        alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+        return alphaGreen | redBlue;
     }
+
+    void fillRow(Pixel* pixel, Pixel* end, Pixel colour, bool streamed)
+    {
+#if defined(__SSE2__)
+        if (streamed) {
+            const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+            for (; pixel < end && (reinterpret_cast<std::uintptr_t>(pixel) & 15) != 0; ++pixel)
+                *pixel = colour;
+            for (; end - pixel >= 4; pixel += 4)
+                _mm_stream_si128(reinterpret_cast<__m128i*>(pixel), four);
+        }
 #else
-    (void)streamed;
+        (void)streamed;
 #endif
-    std::fill(pixel, end, colour);
-}
+        std::fill(pixel, end, colour);
+    }
 
 } // namespace
 
