@@ -1,12 +1,13 @@
 // What the page calls in the WebAssembly module: a press of "Zeichnen" into the drawing area's
-// RGBA pixels, the last press as SVG text, and the depth control's rules, which are the
-// window's own (IntegerText).
+// RGBA pixels, painted by the window's own raster, the last press as SVG text, and the depth
+// control's rules, which are the window's own too (IntegerText).
 
 #include "FixedWindow.h"
 #include "IntegerText.h"
 #include "PixelPoint.h"
 #include "Press.h"
-#include "StandInRaster.h"
+#include "Raster.h"
+#include "RasterCanvas.h"
 #include "WindowGeometry.h"
 
 #include <emscripten/emscripten.h>
@@ -24,9 +25,8 @@ namespace frostelle::web {
 namespace {
 
     // The form's colour as the desktop's default palette has it (what frostelle-trace paints
-    // without a desktop), and the pen, as RGBA bytes in a little-endian word.
-    constexpr std::uint32_t background = 0xffefefefU;
-    constexpr std::uint32_t pen = 0xff000000U;
+    // without a desktop).
+    constexpr Pixel background = opaquePixel(0xef, 0xef, 0xef);
     constexpr IntegerRange depthRange { 0, maxDepth };
 
     // The frame that the window's first size has round its client area (735x619 round 727x580):
@@ -40,7 +40,9 @@ namespace {
         CollapsedDrawing drawing;
         WindowGeometry geometry;
         int depth = 0;
-        std::vector<std::uint32_t> pixels;
+        // The client area while drawing; then the drawing area alone, row after row, as RGBA
+        // bytes for the canvas.
+        std::vector<Pixel> pixels;
         std::vector<PixelPoint> path; // the MoveTo point, then every kept LineTo point
         std::string svg;
     };
@@ -51,10 +53,10 @@ namespace {
         return thePage;
     }
 
-    // The raster with the pen's path recorded on the way, for the SVG.
+    // The raster's canvas with the pen's path recorded on the way, for the SVG.
     class PageCanvas {
     public:
-        PageCanvas(StandInRaster& raster, std::vector<PixelPoint>& path)
+        PageCanvas(RasterCanvas& raster, std::vector<PixelPoint>& path)
             : raster_(raster)
             , path_(path)
         {
@@ -75,9 +77,28 @@ namespace {
         }
 
     private:
-        StandInRaster& raster_;
+        RasterCanvas& raster_;
         std::vector<PixelPoint>& path_;
     };
+
+    // Keeps the drawing area's columns of the client's pixels, each moved to the front of its
+    // row's new place (never behind where it comes from) and turned from the raster's
+    // 0xAARRGGBB into the canvas's bytes R, G, B, A, which a little-endian word holds as
+    // 0xAABBGGRR.
+    void keepDrawingArea(std::vector<Pixel>& pixels, std::size_t clientWidth, std::size_t panel)
+    {
+        const std::size_t width = clientWidth - panel;
+        const std::size_t height = clientWidth == 0 ? 0 : pixels.size() / clientWidth;
+        for (std::size_t y = 0; y < height; ++y) {
+            const Pixel* from = pixels.data() + y * clientWidth + panel;
+            Pixel* to = pixels.data() + y * width;
+            for (std::size_t x = 0; x < width; ++x) {
+                const Pixel p = from[x];
+                to[x] = (p & 0xff00ff00U) | ((p >> 16) & 0xffU) | ((p & 0xffU) << 16);
+            }
+        }
+        pixels.resize(width * height);
+    }
 
     std::u16string_view textOf(const char16_t* text, int length)
     {
@@ -183,15 +204,23 @@ EMSCRIPTEN_KEEPALIVE int frostelle_draw(int depth, int width, int height, int pa
         return 2;
     try {
         p.svg.clear();
-        p.geometry = { { panel + width, height }, { panel + width + frame.width, height + frame.height },
-            panel };
+        p.geometry = { { panel + width, height },
+            { panel + width + frame.width, height + frame.height }, panel };
         p.depth = std::clamp(depth, depthRange.minimum, depthRange.maximum);
-        p.pixels.assign(std::size_t(width) * std::size_t(height), background);
+        const std::size_t clientWidth = std::size_t(panel) + std::size_t(width);
+        p.pixels.assign(clientWidth * std::size_t(height), background);
         p.path.clear();
-        StandInRaster raster(p.pixels.data(), panel, width, height, background, pen);
-        PageCanvas canvas(raster, p.path);
+        // The panel's columns are the controls' in the window: clipped away, as there.
+        Raster raster(PixelView {
+            p.pixels.data(), panel + width, height, static_cast<std::ptrdiff_t>(clientWidth) });
+        raster.setClip(PixelRect { panel, 0, panel + width, height });
+        raster.setBrushColor(background);
+        raster.setPenColor(opaquePixel(0, 0, 0));
+        RasterCanvas rasterCanvas(raster);
+        PageCanvas canvas(rasterCanvas, p.path);
         FixedWindow window(p.geometry, p.depth, canvas);
         drawPress(window, Drawing::collapsed, p.drawing);
+        keepDrawingArea(p.pixels, clientWidth, std::size_t(panel));
         return 0;
     } catch (const std::bad_alloc&) {
         p.pixels = {};
@@ -202,7 +231,7 @@ EMSCRIPTEN_KEEPALIVE int frostelle_draw(int depth, int width, int height, int pa
 }
 
 // The last press's pixels, width * height RGBA words, row after row.
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* frostelle_pixels() { return page().pixels.data(); }
+EMSCRIPTEN_KEEPALIVE const Pixel* frostelle_pixels() { return page().pixels.data(); }
 
 // The last press as an SVG document, NUL-terminated; null when there is no memory for it.
 EMSCRIPTEN_KEEPALIVE const char* frostelle_svg()
@@ -224,8 +253,8 @@ EMSCRIPTEN_KEEPALIVE int frostelle_svg_length() { return static_cast<int>(page()
 // The depth a press draws: the text's value held to 0 to 12.
 EMSCRIPTEN_KEEPALIVE int frostelle_depth_of(const char16_t* text, int length)
 {
-    return std::clamp(integerValue(textOf(text, length), depthRange), depthRange.minimum,
-        depthRange.maximum);
+    return std::clamp(
+        integerValue(textOf(text, length), depthRange), depthRange.minimum, depthRange.maximum);
 }
 
 EMSCRIPTEN_KEEPALIVE int frostelle_stepped(const char16_t* text, int length, int steps)
