@@ -15,7 +15,7 @@ TEST_PRESETS := default portable asan tsan fuzz
 # in the caller's locale.
 BUILD_ENV := $(if $(filter UTF-8,$(shell locale charmap 2>/dev/null)),,LC_ALL=C.UTF-8)
 
-.PHONY: all deps configure build run check test format format-check fuzz bench bench-portable package clean
+.PHONY: all deps configure build run check test format format-check fuzz bench bench-portable package web run-web clean
 
 all: build
 
@@ -72,6 +72,18 @@ bench:
 bench-portable:
 	@$(MAKE) --no-print-directory PRESET=bench-portable TESTING=OFF build
 	@build/bench-portable/bench/frostelle-bench
+
+# The page (docs/web.md): build/web/frostelle.html, one file that opens from a disk, and the same
+# as a folder for a static host, build/web/web/site/. run-web serves the folder on 127.0.0.1 with
+# the headers that give it threads, and opens a browser where there is a display.
+web:
+	@scripts/install-deps web
+	@cmake --preset web
+	@cmake --build --preset web -j $(JOBS)
+	@echo "make web: build/web/frostelle.html (one file) and build/web/web/site/ (a folder)"
+
+run-web: web
+	@scripts/serve-web build/web/web/site
 
 # The Debian package frostelle_<version>_<arch>.deb in the build folder.
 package: build
