@@ -8,8 +8,9 @@ JOBS   ?= $(shell nproc)
 SETS    ?= run test
 TESTING ?= ON
 # The builds make test runs, in this order, each to the end whatever the others gave. A build is
-# a configure, build and test preset of the same name in CMakePresets.json.
-TEST_PRESETS := default portable asan tsan fuzz
+# a configure, build and test preset of the same name in CMakePresets.json. The page's (web)
+# comes first: the default build's browser tests open the page it builds.
+TEST_PRESETS := web default portable asan tsan fuzz
 # Qt's uic and rcc warn at every run when the locale is not UTF-8, as on a fresh machine or in a
 # container, where there is no locale at all; the build gives them C.UTF-8 then. The tests run
 # in the caller's locale.
@@ -42,7 +43,8 @@ check: build
 	@status=0; ctest --preset $(PRESET) -j $(JOBS) -L '^(unit|window|docs)$$' || status=1; \
 	bash scripts/format-sources --check . || status=1; exit $$status
 
-# The format check, then every test in the optimised build, the unit, window and drawing e2e
+# The format check, then the page's build with its tests under node, every test in the optimised
+# build, the unit, window and drawing e2e
 # tests again with the software extended arithmetic that processors without x87 use, the whole
 # suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer with leak checking, the drawing's threads

@@ -208,6 +208,9 @@ EMSCRIPTEN_KEEPALIVE int frostelle_draw(int depth, int width, int height, int pa
             { panel + width + frame.width, height + frame.height }, panel };
         p.depth = std::clamp(depth, depthRange.minimum, depthRange.maximum);
         const std::size_t clientWidth = std::size_t(panel) + std::size_t(width);
+        // Counted in 64 bits: a 32-bit size_t would wrap round for a large area.
+        if (std::uint64_t { clientWidth } * std::uint64_t(height) > p.pixels.max_size())
+            throw std::bad_alloc();
         p.pixels.assign(clientWidth * std::size_t(height), background);
         p.path.clear();
         // The panel's columns are the controls' in the window: clipped away, as there.
