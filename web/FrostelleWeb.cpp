@@ -251,6 +251,26 @@ EMSCRIPTEN_KEEPALIVE const char* frostelle_svg()
 
 EMSCRIPTEN_KEEPALIVE int frostelle_svg_length() { return static_cast<int>(page().svg.size()); }
 
+// The box of the last press's figure in the drawing area's coordinates, its points' pixels
+// included: left, top, right and bottom (exclusive), for the page on paper, which shows the
+// figure alone as large as it fits. Null before a press.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* frostelle_figure_box()
+{
+    static std::int32_t box[4];
+    const Page& p = page();
+    if (p.path.empty())
+        return nullptr;
+    const auto [left, right] = std::minmax_element(
+        p.path.begin(), p.path.end(), [](PixelPoint a, PixelPoint b) { return a.x < b.x; });
+    const auto [top, bottom] = std::minmax_element(
+        p.path.begin(), p.path.end(), [](PixelPoint a, PixelPoint b) { return a.y < b.y; });
+    box[0] = left->x - p.geometry.panel;
+    box[1] = top->y;
+    box[2] = right->x - p.geometry.panel + 1;
+    box[3] = bottom->y + 1;
+    return box;
+}
+
 // The depth control's rules on a UTF-16 text of length code units.
 
 // The depth a press draws: the text's value held to 0 to 12.

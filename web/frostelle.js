@@ -347,13 +347,22 @@ async function copyPicture() {
   }
 }
 
+// On paper, as the window prints: the figure alone (the print stylesheet hides the area's colour
+// and the outline), centred and as large as the page allows, as vector.
 function preparePrint() {
   paper.textContent = '';
-  if (!kept || !kept.image)
+  const box = wasm && wasm._frostelle_figure_box();
+  if (!kept || !box)
     return;
   try {
     paper.innerHTML = svgText().replace(/^<\?xml[^>]*>\s*/, '');
+    const [left, top, right, bottom] = wasm.HEAP32.subarray(box >> 2, (box >> 2) + 4);
+    const svg = paper.querySelector('svg');
+    svg.removeAttribute('width');
+    svg.removeAttribute('height');
+    svg.setAttribute('viewBox', `${left} ${top} ${right - left} ${bottom - top}`);
   } catch {
+    paper.textContent = '';
     showNote('Für den Druck dieses Bildes reicht der Speicher nicht.');
   }
 }
