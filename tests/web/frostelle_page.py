@@ -1,0 +1,112 @@
+"""The page as its tests meet it: opening it, the depth control, "Zeichnen", the drawing area's
+pixels on the screen, and frostelle-trace's picture of the same area to compare them with."""
+
+import os
+import pathlib
+import subprocess
+import tempfile
+
+import browsers
+
+# ImageMagick's own compare: a stand-in of that name may come first on PATH.
+COMPARE = "/usr/bin/compare"
+
+
+def page_url(page, query=""):
+    return pathlib.Path(page).resolve().as_uri() + query
+
+
+def require_files(*paths):
+    for path in paths:
+        if not os.path.exists(path):
+            raise browsers.Skip(f"{path} is missing (make web builds the page)")
+    if not os.access(COMPARE, os.X_OK):
+        raise browsers.Skip(f"{COMPARE} is missing (ImageMagick)")
+
+
+def open_page(browser, url):
+    """Opens the page and waits until its module is loaded and its controls are enabled."""
+    browser.open(url)
+    browser.wait_for(
+        "async () => { await window.frostelle.ready; return !document.getElementById('zeichnen').disabled; }",
+        what="the page to load",
+    )
+
+
+def drawing_area(browser):
+    """The canvas on the screen in device pixels: left, top, width, height, and its own pixel
+    size. A crisp drawing needs all of them whole and the canvas's pixels the screen's."""
+    return browser.call(
+        "() => { const c = document.getElementById('bild'); const r = c.getBoundingClientRect();"
+        " const s = devicePixelRatio; return { left: r.left * s, top: r.top * s, width: r.width * s,"
+        " height: r.height * s, pixels: [c.width, c.height], ratio: s }; }"
+    )
+
+
+def wait_for_area(browser, width, height):
+    """Waits until the canvas has width x height pixels of its own (it follows the window's size
+    a frame later) and returns the area."""
+    browser.wait_for(
+        "(w, h) => { const c = document.getElementById('bild'); return c.width === w && c.height === h; }",
+        width,
+        height,
+        what=f"a canvas of {width}x{height}",
+    )
+    return drawing_area(browser)
+
+
+def enter_depth(browser, text):
+    """Replaces the depth field's text by typing, as a user does: select all, then the keys."""
+    browser.call("() => document.getElementById('tiefe').focus()")
+    browser.chord("Control", "a")
+    browser.type_text(text)
+
+
+def press_zeichnen(browser):
+    """From the depth field, as the keyboard does it: Tab to "Zeichnen" and Space. (A small
+    window has the button below its bottom edge, where no pointer reaches.)"""
+    browser.press_keys("Tab", "Space")
+
+
+def depth_field(browser):
+    return browser.call("() => document.getElementById('tiefe').value")
+
+
+def trace_picture(trace, depth, area, path):
+    """frostelle-trace's picture of the press the page made in this area: the client area is the
+    panel (the canvas's left edge) and the canvas, the outer size the tool's default for it."""
+    panel = int(area["left"])
+    width, height = int(area["width"]), int(area["height"])
+    subprocess.run(
+        [trace, "--depth", str(depth), "--client", f"{panel + width}x{height}", "--panel", str(panel), "-o", path],
+        check=True,
+    )
+
+
+def differing_pixels(screenshot, area, picture):
+    """The number of pixels in which the screenshot's drawing area differs from the picture
+    (ImageMagick's absolute error count), or the reason they cannot be compared."""
+    crop = f"{int(area['width'])}x{int(area['height'])}+{int(area['left'])}+{int(area['top'])}"
+    result = subprocess.run(
+        [COMPARE, "-metric", "AE", f"{screenshot}[{crop}]", picture, "null:"], capture_output=True, text=True
+    )
+    answer = result.stderr.strip()
+    try:
+        return int(float(answer.split()[0]))
+    except (ValueError, IndexError):
+        return answer or f"compare gave status {result.returncode}"
+
+
+def whole(area):
+    """Why the area is not drawn crisply, or None: its edges and size must be whole device
+    pixels, and the canvas must have one pixel of its own for each."""
+    values = [area["left"], area["top"], area["width"], area["height"]]
+    if any(abs(v - round(v)) > 1e-6 for v in values):
+        return f"the canvas lies at fractions of a device pixel: {values}"
+    if area["pixels"] != [round(area["width"]), round(area["height"])]:
+        return f"the canvas has {area['pixels']} pixels for {area['width']}x{area['height']} device pixels"
+    return None
+
+
+def scratch_folder(name):
+    return tempfile.mkdtemp(prefix=f"frostelle-{name}-")
