@@ -48,15 +48,18 @@ architectures=$(sed -n 's/^Architectures: //p' <<<"$release_file")
 [ -n "$architectures" ] || skip "the Debian archive at $mirror has no release $codename"
 grep -qw -- "$arch" <<<"$architectures" \
     || skip "Debian $codename has no $arch archive (only $architectures)"
-# A root of the other release (riscv64's, Debian 13's, on Debian 12) has newer C and C++
-# libraries and a newer Qt than this release's cross compilers and code generators build for,
-# and its static libraries crash this release's linker for riscv64.
-[ "$codename" = "$own" ] \
-    || skip "$arch's archive is Debian $codename's, whose libraries Debian $own's cross compilers cannot build against (it runs on Debian $codename)"
-sysroot_packages+=,libstdc++-12-dev
+# The C++ library of this release's cross compilers; a root of the other release (riscv64's,
+# Debian 13's, on Debian 12) has its own release's, which its libraries need.
+if [ "$codename" = "$own" ]; then
+    sysroot_packages+=,libstdc++-12-dev
+else
+    sysroot_packages+=,libstdc++-14-dev
+fi
 
 [ "$kind" = system ] && [ -z "$qemu" ] && fail "no system root for $arch, whose programs run here without qemu"
-if [ "$kind" = system ]; then
+# A root of the other release brings a newer Qt, whose code generators (moc, uic) the cross
+# build runs from the root, as programs of the architecture.
+if [ "$kind" = system ] || [ "$codename" != "$own" ]; then
     # The kernel hands programs of the architecture to qemu; its registration opens the
     # interpreter at once (the F flag), so that it also runs them inside the root.
     qemu_name=$qemu

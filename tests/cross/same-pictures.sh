@@ -58,5 +58,12 @@ for entry in "${cases[@]}"; do
             || fail "${window[*]} --summary: the $arch calls differ from this machine's"
     done
 done
+# The small window's recorded bytes and header fields (golden-pictures.sh), here on the target.
+here=$(dirname "${BASH_SOURCE[0]}")
+printf '#!/usr/bin/env bash\nsource %q\ncross_architecture %q\nrun_in_root %q %q "$@"\n' \
+    "$here/architectures.sh" "$arch" "$root" "$build/tools/frostelle-trace" >"$work/trace"
+chmod +x "$work/trace"
+checks=$((checks + 1))
+bash "$here/golden-pictures.sh" "$work/trace" || fail "the $arch trace tool's small pictures lack their recorded bytes"
 echo "$((checks - failures)) passed, $failures failed: the $arch trace tool's pictures and calls against this machine's"
 exit $((failures > 0))
