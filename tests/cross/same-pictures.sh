@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The cross-built frostelle-trace, under qemu or (i386) natively through its root's loader,
-# against this machine's (x87) one, byte for byte:
-# the pictures -o writes (PNG, PPM, BMP, SVG, PDF) and the summaries of every call, for windows and depths
-# that include 1210x1145, which a plain port (long double left as double or quad) draws with
-# other pixels at depth 6, and 88x23, whose steps land on a tie in double and quad.
+# against this machine's (x87) one, byte for byte: the pictures -o writes (PNG, PPM, BMP, SVG,
+# PDF) and the summaries of every call, for windows and depths that include 1210x1145, which a
+# plain port (long double left as double or quad) draws with other pixels at depth 6, and 88x23,
+# whose steps land on a tie in double and quad; then the small window's recorded bytes.
 # same-pictures.sh ARCH SYSROOT_DIR CROSS_BUILD HOST_TRACE
 set -u
 arch=$1
