@@ -47,6 +47,20 @@ set(CMAKE_C_COMPILER ${FROSTELLE_CROSS_TRIPLET}-gcc)
 set(CMAKE_LIBRARY_ARCHITECTURE ${multiarch})
 set(CMAKE_SYSROOT ${FROSTELLE_SYSROOT})
 
+# A root of another release than the cross compiler's (riscv64's, Debian 13's, on Debian 12)
+# has newer C and C++ libraries, which its own libraries need: they come before the compiler's.
+# Debian 12's compiler for riscv64 leaves atomics narrower than a word to libatomic.
+execute_process(COMMAND ${FROSTELLE_CROSS_TRIPLET}-gcc -dumpversion
+    OUTPUT_VARIABLE compiler_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+file(GLOB root_compilers LIST_DIRECTORIES true "${FROSTELLE_SYSROOT}/usr/lib/gcc/${multiarch}/*")
+if(root_compilers AND NOT EXISTS "${FROSTELLE_SYSROOT}/usr/lib/gcc/${multiarch}/${compiler_version}")
+    list(GET root_compilers -1 root_compiler)
+    foreach(kind EXE SHARED MODULE)
+        set(CMAKE_${kind}_LINKER_FLAGS_INIT "-L${root_compiler} -L${FROSTELLE_SYSROOT}/usr/lib/${multiarch} -L${FROSTELLE_SYSROOT}/lib/${multiarch}")
+    endforeach()
+    set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-Wl,--push-state,--as-needed -latomic -Wl,--pop-state")
+endif()
+
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

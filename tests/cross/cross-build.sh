@@ -25,13 +25,31 @@ step() { # what, command...
     "$@" >"$build.log" 2>&1 || { tail -n 40 "$build.log"; echo "FAIL: $what for $arch"; exit 1; }
     echo "$what for $arch in $((SECONDS - begun)) s"
 }
+# A root of the other release (riscv64's on Debian 12) has a Qt of its own, whose moc and uic the
+# build runs from the root (through binfmt_misc, which make-root.sh registered): qemu finds
+# their libraries there. Its GoogleTest is of a newer compiler, whose static libraries this
+# release's linker for riscv64 crashes on: GoogleTest is built from this machine's sources.
+own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+gtest=()
+if [ "$release" != "$own" ]; then
+    export QEMU_LD_PREFIX=$sysroot_dir/root
+    [ -d /usr/src/googletest ] || { echo "FAIL: /usr/src/googletest is not installed (googletest)"; exit 1; }
+    toolchain=(-DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/FrostelleCrossDebian.cmake"
+        -DFROSTELLE_CROSS_TRIPLET=$triplet -DFROSTELLE_SYSROOT="$sysroot_dir/root")
+    if [ ! -f "$build-googletest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+        step "GoogleTest configured" cmake -S /usr/src/googletest -B "$build-googletest.build" -G Ninja \
+            "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$build-googletest"
+        step "GoogleTest built" cmake --build "$build-googletest.build" -j "$jobs" --target install
+    fi
+    gtest=(-DGTest_DIR="$build-googletest/lib/cmake/GTest")
+fi
 # The tests run under emulation, several times slower than their timeouts allow for here (i386's
 # natively, but alongside the other architectures' builds).
 step "configured" cmake -S "$source_dir" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/FrostelleCrossDebian.cmake" \
     -DFROSTELLE_CROSS_TRIPLET=$triplet -DFROSTELLE_SYSROOT="$sysroot_dir/root" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROSTELLE_WERROR=ON -DBUILD_TESTING=ON \
-    -DFROSTELLE_TIMEOUT_SCALE=10
+    -DFROSTELLE_TIMEOUT_SCALE=10 "${gtest[@]}"
 step "built" cmake --build "$build" -j "$jobs"
 rm -f "$build"/frostelle_*.deb
 step "packaged" cmake --build "$build" --target package

@@ -3,11 +3,12 @@
 # cross-built for ARCH, under qemu or, for i386, natively through the root's loader (the cross
 # build's ctest runs them through what its toolchain names). drawing-tests.sh ARCH SYSROOT_DIR
 # CROSS_BUILD
-# Left out: the collapsed drawing against the reference recursion (CollapsedSnowflakeTest,
-# CollapsedWindowsTest), over four minutes under emulation: the collapsed drawing is checked on
-# the target against x87's recorded figures (X87DrawingTest) and through the pictures
-# (same-pictures.sh). Run natively (i386), they take seconds and are kept. The timing of presses (trace_time) says nothing under emulation, and the
-# tests of this machine's tools and sources (scripts, layers, command lines) are not the
+# Left out under emulation: the collapsed drawing against the reference recursion
+# (CollapsedSnowflakeTest, CollapsedWindowsTest), over four minutes there: the collapsed drawing
+# is checked on the target against x87's recorded figures (X87DrawingTest) and through the
+# pictures (same-pictures.sh); run natively (i386), they take seconds and are kept. Left out
+# everywhere: the timing of presses (trace_time), which says nothing under emulation, and the
+# tests of this machine's tools and sources (scripts, layers, command lines), which are not the
 # target's.
 set -u
 arch=$1

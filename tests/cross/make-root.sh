@@ -6,8 +6,9 @@
 #                                         unpacked without emulation, with a package database
 #                                         that dpkg-shlibdeps reads the libraries' dependencies
 #                                         from
-#   make-root.sh system ARCH DIR CACHE    a minimal Debian set up under qemu's user emulation, in
-#                                         which the built package is installed, run and removed
+#   make-root.sh system ARCH DIR CACHE    a minimal Debian set up under qemu's user emulation
+#                                         (i386's natively), in which the built package is
+#                                         installed, run and removed
 # A skip (77) when the archive cannot be reached, the release has no archive of ARCH or qemu
 # cannot run programs of ARCH; its reason stays in DIR/skipped for the tests that need the root.
 set -u
@@ -48,15 +49,17 @@ architectures=$(sed -n 's/^Architectures: //p' <<<"$release_file")
 [ -n "$architectures" ] || skip "the Debian archive at $mirror has no release $codename"
 grep -qw -- "$arch" <<<"$architectures" \
     || skip "Debian $codename has no $arch archive (only $architectures)"
-# A root of the other release (riscv64's, Debian 13's, on Debian 12) has newer C and C++
-# libraries and a newer Qt than this release's cross compilers and code generators build for,
-# and its static libraries crash this release's linker for riscv64.
-[ "$codename" = "$own" ] \
-    || skip "$arch's archive is Debian $codename's, whose libraries Debian $own's cross compilers cannot build against (it runs on Debian $codename)"
-sysroot_packages+=,libstdc++-12-dev
+# The C++ library of this release's cross compilers; a root of the other release (riscv64's,
+# Debian 13's, on Debian 12) has its own release's, which its libraries need.
+if [ "$codename" = "$own" ]; then
+    sysroot_packages+=,libstdc++-12-dev
+else
+    sysroot_packages+=,libstdc++-14-dev
+fi
 
-[ "$kind" = system ] && [ -z "$qemu" ] && fail "no system root for $arch, whose programs run here without qemu"
-if [ "$kind" = system ]; then
+# A root of the other release brings a newer Qt, whose code generators (moc, uic) the cross
+# build runs from the root, as programs of the architecture. i386's programs need no qemu.
+if [ -n "$qemu" ] && { [ "$kind" = system ] || [ "$codename" != "$own" ]; }; then
     # The kernel hands programs of the architecture to qemu; its registration opens the
     # interpreter at once (the F flag), so that it also runs them inside the root.
     qemu_name=$qemu
@@ -149,7 +152,7 @@ if [ "$kind" = sysroot ]; then
         ln -sfn "$(realpath -m -s --relative-to="$(dirname "$link")" "$root.new$target")" "$link"
     done < <(find "$root.new" -type l -lname '/*' -print0)
 else
-    chroot "$root.new" /bin/true || fail "qemu cannot run the $arch root's programs"
+    chroot "$root.new" /bin/true || fail "this machine cannot run the $arch root's programs"
     keep_in_cache "$root.new$archives"
 fi
 rm -f "$root.new$archives"/*.deb

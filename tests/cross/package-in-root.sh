@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The package cross-built for ARCH as a user of that architecture gets it: installed with apt into
-# a copy of the minimal Debian of that architecture (make-root.sh system), run there under qemu
-# (the trace tool's PNG byte for byte this machine's, the window offscreen), and removed,
-# leaving none of its files. With a fourth argument (arm64), the installed window also opens in
-# an X server of this machine and a press at depth 12 draws this machine's trace tool's picture.
+# a copy of the minimal Debian of that architecture (make-root.sh system), run there under qemu,
+# or natively for i386 (the trace tool's PNG byte for byte this machine's, the window
+# offscreen), and removed, leaving none of its files. With a fourth argument (arm64), the
+# installed window also opens in an X server of this machine and a press at depth 12 draws this
+# machine's trace tool's picture.
 # package-in-root.sh ARCH SYSTEM_DIR CROSS_BUILD HOST_TRACE [XSESSION]
 set -u
 arch=$1
@@ -49,7 +50,7 @@ in_root() {
     chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
         DEBIAN_FRONTEND=noninteractive "$@"
 }
-in_root true || skip "qemu cannot run the $arch root's programs"
+in_root true || skip "this machine cannot run the $arch root's programs"
 
 # Its Depends alone, without Recommends.
 package=/tmp/$(basename "$deb")

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The cross-built frostelle-trace, under qemu or (i386) natively through its root's loader,
-# against this machine's (x87) one, byte for byte:
-# the pictures -o writes (PNG, PPM, BMP, SVG, PDF) and the summaries of every call, for windows and depths
-# that include 1210x1145, which a plain port (long double left as double or quad) draws with
-# other pixels at depth 6, and 88x23, whose steps land on a tie in double and quad.
+# against this machine's (x87) one, byte for byte: the pictures -o writes (PNG, PPM, BMP, SVG,
+# PDF) and the summaries of every call, for windows and depths that include 1210x1145, which a
+# plain port (long double left as double or quad) draws with other pixels at depth 6, and 88x23,
+# whose steps land on a tie in double and quad; then the small window's recorded bytes.
 # same-pictures.sh ARCH SYSROOT_DIR CROSS_BUILD HOST_TRACE
 set -u
 arch=$1
@@ -58,5 +58,12 @@ for entry in "${cases[@]}"; do
             || fail "${window[*]} --summary: the $arch calls differ from this machine's"
     done
 done
+# The small window's recorded bytes and header fields (golden-pictures.sh), here on the target.
+here=$(dirname "${BASH_SOURCE[0]}")
+printf '#!/usr/bin/env bash\nsource %q\ncross_architecture %q\nrun_in_root %q %q "$@"\n' \
+    "$here/architectures.sh" "$arch" "$root" "$build/tools/frostelle-trace" >"$work/trace"
+chmod +x "$work/trace"
+checks=$((checks + 1))
+bash "$here/golden-pictures.sh" "$work/trace" || fail "the $arch trace tool's small pictures lack their recorded bytes"
 echo "$((checks - failures)) passed, $failures failed: the $arch trace tool's pictures and calls against this machine's"
 exit $((failures > 0))
