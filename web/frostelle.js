@@ -450,7 +450,12 @@ function setUpMenu() {
     if (!menu.contains(event.target))
       closeMenu();
   });
-  const actions = { 'als-png': savePng, 'als-svg': saveSvg, kopieren: copyPicture };
+  const actions = {
+    'als-png': savePng,
+    'als-svg': saveSvg,
+    kopieren: copyPicture,
+    drucken: () => window.print(),
+  };
   for (const item of menuItems) {
     item.addEventListener('click', () => {
       const disabled = item.getAttribute('aria-disabled') === 'true';
