@@ -5,6 +5,7 @@
 #include "FixedWindow.h"
 #include "IntegerText.h"
 #include "PixelPoint.h"
+#include "PortableThreads.h"
 #include "Press.h"
 #include "Raster.h"
 #include "RasterCanvas.h"
@@ -99,6 +100,13 @@ namespace {
         }
         pixels.resize(width * height);
     }
+
+    // Where a press ahead draws: nowhere.
+    struct NoCanvas {
+        void MoveTo(std::int32_t, std::int32_t) { }
+        void LineTo(std::int32_t, std::int32_t) { }
+        void Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { }
+    };
 
     std::u16string_view textOf(const char16_t* text, int length)
     {
@@ -230,6 +238,33 @@ EMSCRIPTEN_KEEPALIVE int frostelle_draw(int depth, int width, int height, int pa
         p.path = {};
         p.svg = {};
         return 1;
+    }
+}
+
+// Works out ahead what a press of this depth in this drawing area will need (the tables the
+// drawing keeps), as the window does once its size and depth have stayed for a moment: the first
+// press is then as quick as the next. With threads on the drawing's own threads; without, a
+// press that draws nothing, on the caller's thread while the page is idle. The last press's
+// pixels and path stay as they are.
+EMSCRIPTEN_KEEPALIVE void frostelle_prepare(int depth, int width, int height, int panel)
+{
+    if (width < 0 || height < 0 || panel < 0 || width > INT32_MAX - panel - frame.width
+        || height > INT32_MAX - frame.height)
+        return;
+    const int held = std::clamp(depth, depthRange.minimum, depthRange.maximum);
+    const WindowGeometry geometry { { panel + width, height },
+        { panel + width + frame.width, height + frame.height }, panel };
+    try {
+        if constexpr (threadsAvailable) {
+            page().drawing.prepareSides(held, geometry);
+        } else {
+            // The drawing state it leaves is laid out afresh by the next press.
+            NoCanvas nothing;
+            FixedWindow window(geometry, held, nothing);
+            drawPress(window, Drawing::collapsed, page().drawing);
+        }
+    } catch (...) {
+        // Only the head start is lost: the press does the work itself.
     }
 }
 

@@ -24,7 +24,7 @@ const largestArea = 268435456;
 
 let wasm = null;
 let threads = false;
-// The last press as drawn: its picture (the drawing area's pixels), depth and window.
+// The last press as drawn: its size, depth and window; its pixels stay in the module.
 let kept = null;
 let deviceSize = { width: 0, height: 0 };
 let resolveFirstSize;
@@ -71,6 +71,13 @@ async function loadModule() {
   return createFrostelle({ print() {}, printErr() {} });
 }
 
+// The module's memory. With threads a press may grow it on another thread, and the glue's own
+// views see the new buffer only when the glue next looks: the memory's own buffer is the one.
+function memory() {
+  const shared = wasm.wasmMemory;
+  return shared ? shared.buffer : wasm.HEAPU8.buffer;
+}
+
 // Calls into the module with a text as UTF-16 code units in its memory.
 function withText(text, call) {
   const bytes = Math.max(2, text.length * 2);
@@ -78,9 +85,9 @@ function withText(text, call) {
   if (!pointer)
     throw new RangeError('kein Speicher');
   try {
-    const units = wasm.HEAPU16;
+    const units = new Uint16Array(memory(), pointer, text.length);
     for (let i = 0; i < text.length; ++i)
-      units[(pointer >> 1) + i] = text.charCodeAt(i);
+      units[i] = text.charCodeAt(i);
     return call(pointer, text.length);
   } finally {
     wasm._free(pointer);
@@ -114,6 +121,7 @@ function showValue() {
 function setValue(value) {
   field.value = String(value);
   showValue();
+  prepareSoon();
 }
 
 function step(steps) {
@@ -142,7 +150,10 @@ function setUpField() {
         && event.data !== null && !admits(event.data))
       event.preventDefault();
   });
-  field.addEventListener('input', showValue);
+  field.addEventListener('input', () => {
+    showValue();
+    prepareSoon();
+  });
   // Tabbing in selects the depth, so that a digit replaces it; a click places the cursor.
   let byPointer = false;
   field.addEventListener('pointerdown', () => { byPointer = true; });
@@ -193,14 +204,34 @@ function fitCanvas() {
   paintKept();
 }
 
+// The last press's pixels as an ImageData: a view of the module's memory, made afresh each time
+// since a memory that grows replaces its buffer; a copy where the memory is shared (threads),
+// which ImageData does not take. Null before a press and for an empty area.
+function keptImage() {
+  if (!kept || kept.width === 0 || kept.height === 0)
+    return null;
+  const pixels = new Uint8ClampedArray(memory(), wasm._frostelle_pixels(),
+    kept.width * kept.height * 4);
+  const shared = typeof SharedArrayBuffer === 'function'
+    && pixels.buffer instanceof SharedArrayBuffer;
+  return new ImageData(shared ? pixels.slice() : pixels, kept.width, kept.height);
+}
+
+// False when the picture could not be made (no memory for it): the area shows the form's colour.
 function paintKept() {
   const context = canvas.getContext('2d');
   if (!context)
-    return;
+    return false;
   context.fillStyle = formColour;
   context.fillRect(0, 0, canvas.width, canvas.height);
-  if (kept && kept.image)
-    context.putImageData(kept.image, 0, 0);
+  try {
+    const image = keptImage();
+    if (image)
+      context.putImageData(image, 0, 0);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 function watchSize() {
@@ -216,6 +247,7 @@ function watchSize() {
   const observer = new ResizeObserver((entries) => {
     deviceSize = measure(entries[entries.length - 1]);
     fitCanvas();
+    prepareSoon();
     resolveFirstSize();
   });
   try {
@@ -223,6 +255,19 @@ function watchSize() {
   } catch {
     observer.observe(canvas);
   }
+}
+
+// As the window does: once the area's size and the depth have stayed for 100 ms, the press they
+// call for is worked out ahead (on the drawing's threads where there are any).
+let prepareTimer = 0;
+function prepareSoon() {
+  if (!wasm)
+    return;
+  clearTimeout(prepareTimer);
+  prepareTimer = setTimeout(() => {
+    wasm._frostelle_prepare(depthOf(field.value), deviceSize.width, deviceSize.height,
+      panelInDevicePixels());
+  }, 100);
 }
 
 function describePicture() {
@@ -256,24 +301,9 @@ function press(size = deviceSize) {
       : `Eine Zeichenfläche von ${width} × ${height} Pixeln gibt es nicht.`);
     return { drawn: false };
   }
-  let image = null;
-  if (width > 0 && height > 0) {
-    try {
-      const pixels = new Uint8ClampedArray(wasm.HEAPU8.buffer, wasm._frostelle_pixels(),
-        width * height * 4);
-      image = new ImageData(pixels.slice(), width, height);
-    } catch {
-      kept = null;
-      describePicture();
-      paintKept();
-      showNote('Für das Bild dieser Zeichnung reicht der Speicher des Browsers nicht. Ein '
-        + 'kleineres Fenster hilft.');
-      return { drawn: false };
-    }
-  }
-  const milliseconds = performance.now() - begun;
   kept = {
-    image,
+    width,
+    height,
     depth,
     geometry: {
       client: { width: panel + width, height },
@@ -281,10 +311,15 @@ function press(size = deviceSize) {
       panel,
     },
   };
-  if (width === deviceSize.width && height === deviceSize.height)
-    paintKept();
+  if (width === deviceSize.width && height === deviceSize.height && !paintKept()) {
+    kept = null;
+    describePicture();
+    showNote('Für das Bild dieser Zeichnung reicht der Speicher des Browsers nicht. Ein '
+      + 'kleineres Fenster hilft.');
+    return { drawn: false };
+  }
   describePicture();
-  return { drawn: true, milliseconds };
+  return { drawn: true, milliseconds: performance.now() - begun };
 }
 
 // ---- saving, copying, printing ------------------------------------------------------------------
@@ -293,15 +328,15 @@ function svgText() {
   const pointer = wasm._frostelle_svg();
   if (!pointer)
     throw new RangeError('kein Speicher');
-  const bytes = wasm.HEAPU8.slice(pointer, pointer + wasm._frostelle_svg_length());
+  const bytes = new Uint8Array(memory(), pointer, wasm._frostelle_svg_length()).slice();
   return new TextDecoder().decode(bytes);
 }
 
 function pngBlob() {
   const sheet = document.createElement('canvas');
-  sheet.width = kept.image.width;
-  sheet.height = kept.image.height;
-  sheet.getContext('2d').putImageData(kept.image, 0, 0);
+  sheet.width = kept.width;
+  sheet.height = kept.height;
+  sheet.getContext('2d').putImageData(keptImage(), 0, 0);
   return new Promise((resolve, reject) => sheet.toBlob(
     (blob) => (blob ? resolve(blob) : reject(new Error('kein Bild'))), 'image/png'));
 }
@@ -356,7 +391,7 @@ function preparePrint() {
     return;
   try {
     paper.innerHTML = svgText().replace(/^<\?xml[^>]*>\s*/, '');
-    const [left, top, right, bottom] = wasm.HEAP32.subarray(box >> 2, (box >> 2) + 4);
+    const [left, top, right, bottom] = new Int32Array(memory(), box, 4);
     const svg = paper.querySelector('svg');
     svg.removeAttribute('width');
     svg.removeAttribute('height');
@@ -373,7 +408,7 @@ const menuItems = [...menu.querySelectorAll('[role=menuitem]')];
 let focusBeforeMenu = null;
 
 function openMenu(x, y) {
-  const empty = !kept || !kept.image;
+  const empty = !keptImage();
   for (const item of menuItems)
     item.setAttribute('aria-disabled', String(empty));
   menu.hidden = false;
@@ -422,7 +457,12 @@ function setUpMenu() {
     if (!menu.contains(event.target))
       closeMenu();
   });
-  const actions = { 'als-png': savePng, 'als-svg': saveSvg, kopieren: copyPicture };
+  const actions = {
+    'als-png': savePng,
+    'als-svg': saveSvg,
+    kopieren: copyPicture,
+    drucken: () => window.print(),
+  };
   for (const item of menuItems) {
     item.addEventListener('click', () => {
       const disabled = item.getAttribute('aria-disabled') === 'true';
@@ -458,6 +498,7 @@ async function start() {
   addEventListener('afterprint', () => { paper.textContent = ''; });
   for (const control of [field, upButton, downButton, drawButton])
     control.disabled = false;
+  prepareSoon();
   await firstSize;
   // A shared address draws its depth at once: the text as if pasted, held in range as on
   // leaving the control.
