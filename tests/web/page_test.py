@@ -3,14 +3,18 @@
 reader finds, the keyboard (Tab order, the depth field's typing rules, the arrow keys and
 buttons with their repeat, Enter that does not draw, Space on "Zeichnen"), saving as PNG, a
 ?tiefe=N address, and bad input (a bad ?tiefe, a canvas larger than the browser allows, no
-JavaScript).
+JavaScript), and the folder form on a static host, without its .wasm and opened from a disk.
 
-Usage: page_test.py BROWSER PAGE TRACE
+Usage: page_test.py BROWSER PAGE SITE TRACE
+  SITE  the folder form's folder
 """
 
+import functools
+import http.server
 import os
 import shutil
 import sys
+import threading
 
 import browsers
 import frostelle_page as fp
@@ -216,9 +220,64 @@ def without_javascript(checks, browser, page):
         browser.disable_scripts(False)
 
 
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *_):
+        pass
+
+
+def folder_form(checks, browser, site, trace, work):
+    """The folder form on a static host draws the same pixels; with its .wasm missing or cut
+    short it says so instead of waiting; opened from a disk it draws or says so. Each form has
+    a folder of its own, so that no browser cache stands in for a file."""
+    forms = {form: os.path.join(work, form) for form in ("whole", "missing", "short")}
+    for folder in forms.values():
+        shutil.copytree(site, folder)
+    wasm = "frostelle.wasm"
+    os.remove(os.path.join(forms["missing"], wasm))
+    with open(os.path.join(forms["short"], wasm), "r+b") as short:
+        short.truncate(os.path.getsize(short.name) // 2)
+    handler = functools.partial(QuietHandler, directory=work)
+    with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        base = f"http://127.0.0.1:{server.server_address[1]}"
+        try:
+            fp.open_page(browser, f"{base}/whole/frostelle.html?tiefe=12")
+            browser.wait_for("() => window.frostelle.press() !== null", timeout=5, what="the folder form's press")
+            area = fp.drawing_area(browser)
+            shot, picture = os.path.join(work, "folder.png"), os.path.join(work, "folder-trace.png")
+            with open(shot, "wb") as out:
+                out.write(browser.screenshot())
+            fp.trace_picture(trace, 12, area, picture)
+            checks.equal("the folder form's pixels that differ", fp.differing_pixels(shot, area, picture), 0)
+            for form, what in (("missing", "a missing .wasm"), ("short", "a .wasm cut short")):
+                outcome = load_outcome(browser, f"{base}/{form}/frostelle.html")
+                checks.true(f"the message for {what}: {outcome!r}", outcome.startswith("message:") and "nicht geladen" in outcome)
+        finally:
+            server.shutdown()
+    outcome = load_outcome(browser, fp.page_url(os.path.join(site, "frostelle.html")))
+    checks.true(f"the folder form from a disk: {outcome!r}", outcome == "ready" or "nicht geladen" in outcome)
+
+
+def load_outcome(browser, url):
+    """How loading the page ends: "ready", "message: ..." or "neither" after 10 s."""
+    browser.open(url)
+    try:
+        return browser.wait_for(
+            "() => { const n = document.getElementById('meldung');"
+            " if (!n.hidden && n.textContent) return 'message: ' + n.textContent;"
+            " return !document.getElementById('zeichnen').disabled && 'ready'; }",
+            timeout=10,
+            what=url,
+        )
+    except AssertionError:
+        return "neither"
+
+
 def main():
-    name, page, trace = sys.argv[1], sys.argv[2], sys.argv[3]
-    fp.require_files(page, trace)
+    name, page, site, trace = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+    fp.require_files(page, os.path.join(site, "frostelle.html"), trace)
     browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "110")))
     work = fp.scratch_folder(f"page-{name}")
     checks = Checks()
@@ -239,6 +298,7 @@ def main():
             too_large(checks, browser)
             if isinstance(browser, browsers.Chromium):
                 without_javascript(checks, browser, page)
+            folder_form(checks, browser, site, trace, work)
     except Exception as error:
         # The checks that failed before it often say why.
         checks.failed.append(f"stopped: {error}")
