@@ -8,14 +8,15 @@ JOBS   ?= $(shell nproc)
 SETS    ?= run test
 TESTING ?= ON
 # The builds make test runs, in this order, each to the end whatever the others gave. A build is
-# a configure, build and test preset of the same name in CMakePresets.json.
-TEST_PRESETS := default portable asan tsan fuzz
+# a configure, build and test preset of the same name in CMakePresets.json. The page's (web)
+# comes first: the default build's browser tests open the page it builds.
+TEST_PRESETS := web default portable asan tsan fuzz
 # Qt's uic and rcc warn at every run when the locale is not UTF-8, as on a fresh machine or in a
 # container, where there is no locale at all; the build gives them C.UTF-8 then. The tests run
 # in the caller's locale.
 BUILD_ENV := $(if $(filter UTF-8,$(shell locale charmap 2>/dev/null)),,LC_ALL=C.UTF-8)
 
-.PHONY: all deps configure build run check test format format-check fuzz bench bench-portable package clean
+.PHONY: all deps configure build run check test format format-check fuzz bench bench-portable package web run-web clean
 
 all: build
 
@@ -42,7 +43,8 @@ check: build
 	@status=0; ctest --preset $(PRESET) -j $(JOBS) -L '^(unit|window|docs)$$' || status=1; \
 	bash scripts/format-sources --check . || status=1; exit $$status
 
-# The format check, then every test in the optimised build, the unit, window and drawing e2e
+# The format check, then the page's build with its tests under node, every test in the optimised
+# build, the unit, window and drawing e2e
 # tests again with the software extended arithmetic that processors without x87 use, the whole
 # suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer with leak checking, the drawing's threads
@@ -72,6 +74,18 @@ bench:
 bench-portable:
 	@$(MAKE) --no-print-directory PRESET=bench-portable TESTING=OFF build
 	@build/bench-portable/bench/frostelle-bench
+
+# The page (docs/web.md): build/web/frostelle.html, one file that opens from a disk, and the same
+# as a folder for a static host, build/web/web/site/. run-web serves the folder on 127.0.0.1 with
+# the headers that give it threads, and opens a browser where there is a display.
+web:
+	@scripts/install-deps web
+	@cmake --preset web
+	@cmake --build --preset web -j $(JOBS)
+	@echo "make web: build/web/frostelle.html (one file) and build/web/web/site/ (a folder)"
+
+run-web: web
+	@scripts/serve-web build/web/web/site
 
 # The Debian package frostelle_<version>_<arch>.deb in the build folder.
 package: build

@@ -5,6 +5,7 @@
 #include "CollapsedWalk.h"
 #include "KochTree.h"
 #include "PointList.h"
+#include "PortableThreads.h"
 #include "UlpRanges.h"
 #include "WalkerPool.h"
 
@@ -16,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <stop_token>
 #include <thread>
 #include <utility>
 
@@ -49,7 +49,7 @@ struct CollapsedDrawing::State {
     std::condition_variable_any gate;
     bool pressing = false;
     bool preparedDuringPress = false;
-    std::jthread preparing; // after what it uses, so that it goes first
+    jthread preparing; // after what it uses, so that it goes first
 
     TVector third;
     bool parallel = false;
@@ -256,6 +256,10 @@ void CollapsedDrawing::prepareSides(int depth, const WindowGeometry& window)
     checkDepth(depth);
     if (depth < parallelDepth)
         return; // a shallower press is quick from the start
+    // Where no thread can be started (a page without cross-origin isolation), the walk ahead
+    // would hold up the caller as long as the press it saves: the press does it itself.
+    if constexpr (!threadsAvailable)
+        return;
     State& p = *state_;
     // One asked for earlier in this press has not begun: this one takes its place.
     if (p.pressing)
@@ -267,16 +271,16 @@ void CollapsedDrawing::prepareSides(int depth, const WindowGeometry& window)
     const TVector first = layout.side;
     // The whole walk, its points dropped: it builds the tree, works out the ranges of every
     // binade the walk meets, starts the walkers and grows every list to its size.
-    p.preparing = std::jthread([&p, depth, startX, startY, first](std::stop_token stop) {
+    p.preparing = jthread([&p, depth, startX, startY, first](stop_token stop) {
         {
             std::unique_lock lock(p.gateMutex);
-            if (!p.gate.wait(lock, stop, [&p] { return !p.pressing; }))
+            if (!waitUnlessStopped(p.gate, lock, stop, [&p] { return !p.pressing; }))
                 return;
         }
         try {
             startWalk(p, depth, startX, startY, first);
             // Stopped (the drawing goes), the walkers take no more parts.
-            const std::stop_callback halt(
+            const stop_callback halt(
                 stop, [&p] { p.stopped.store(true, std::memory_order_relaxed); });
             finishWalk(p, { nullptr, nullptr });
         } catch (...) {

@@ -13,6 +13,7 @@
 // its remainder) are done by a policy: unsigned __int128 where the compiler has it, two 64-bit
 // halves where it has not (32-bit ARM). The x86 unit tests run both against long double.
 
+#include "PortableBitCast.h"
 #include <bit>
 #include <cstdint>
 
@@ -86,7 +87,7 @@ public:
     // double's conversions are: the geometry is written once for both.
     constexpr BasicSoftExtended(float value)
     {
-        const auto bits = std::bit_cast<std::uint32_t>(value);
+        const auto bits = bit_cast<std::uint32_t>(value);
         negative_ = (bits >> 31) != 0;
         const std::uint32_t field = (bits >> 23) & 0xff;
         const std::uint64_t fraction = bits & 0x7fffff;
@@ -128,30 +129,30 @@ public:
     {
         const std::uint32_t sign = negative_ ? 0x80000000U : 0;
         if (kind_ == Kind::nan)
-            return std::bit_cast<float>(
+            return bit_cast<float>(
                 sign | 0x7f800000U | static_cast<std::uint32_t>((significand_ >> 40) & 0x7fffff));
         if (kind_ == Kind::infinite)
-            return std::bit_cast<float>(sign | 0x7f800000U);
+            return bit_cast<float>(sign | 0x7f800000U);
         if (significand_ == 0)
-            return std::bit_cast<float>(sign);
+            return bit_cast<float>(sign);
         const int leading = exponent_ + 63; // the value is in [2^leading, 2^(leading+1))
         if (leading >= 128)
-            return std::bit_cast<float>(sign | 0x7f800000U);
+            return bit_cast<float>(sign | 0x7f800000U);
         // How many low bits of the significand fall below the float's last place: 40 for a
         // normal float, more for a subnormal one, whose last place is 2^-149.
         const int shift = leading >= -126 ? 40 : -149 - exponent_;
         if (shift > 64) // below half the least subnormal
-            return std::bit_cast<float>(sign);
+            return bit_cast<float>(sign);
         std::uint64_t kept = shift == 64 ? 0 : significand_ >> shift;
         const std::uint64_t rest = shift == 64 ? significand_ : significand_ << (64 - shift);
         if (rest > halfBit || (rest == halfBit && (kept & 1) != 0))
             ++kept;
         if (shift != 40) // subnormal, or rounded up to the least normal: the bits are the count
-            return std::bit_cast<float>(sign | static_cast<std::uint32_t>(kept));
+            return bit_cast<float>(sign | static_cast<std::uint32_t>(kept));
         // kept is in [2^23, 2^24]; at 2^24 the carry moves into the exponent field by itself.
         const std::uint32_t bits
             = (static_cast<std::uint32_t>(leading + 126) << 23) + static_cast<std::uint32_t>(kept);
-        return std::bit_cast<float>(sign | (bits >= 0x7f800000U ? 0x7f800000U : bits));
+        return bit_cast<float>(sign | (bits >= 0x7f800000U ? 0x7f800000U : bits));
     }
 
     friend constexpr BasicSoftExtended operator-(BasicSoftExtended value)

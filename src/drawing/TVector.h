@@ -2,7 +2,7 @@
 
 #include "Extended.h"
 
-#include <bit>
+#include "PortableBitCast.h"
 #include <cmath>
 #include <cstdint>
 
@@ -71,12 +71,12 @@ inline bool halfPlusCos30Quickly(float a, float b, float& result)
     const double p = c * double(b);
     const double s = h + p;
     const auto f = static_cast<float>(s);
-    const auto bits = std::bit_cast<std::uint32_t>(f);
+    const auto bits = bit_cast<std::uint32_t>(f);
     const std::uint32_t field = (bits >> 23) & 0xff;
     if (field == 0 || field == 255)
         return false;
     // Half an ulp of f above it in magnitude, and below it (a quarter when f is a power of two).
-    const double unit = std::bit_cast<double>(std::uint64_t { field + 1023 - 150 } << 52);
+    const double unit = bit_cast<double>(std::uint64_t { field + 1023 - 150 } << 52);
     const double above = unit / 2;
     const double below = (bits & 0x7fffff) == 0 ? unit / 4 : unit / 2;
     const double e = (std::fabs(h) + std::fabs(p)) * 0x1p-50;

@@ -42,10 +42,10 @@
 #include "PointList.h"
 #include "UlpRanges.h"
 
+#include "PortableBitCast.h"
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -230,7 +230,7 @@ private:
     void place(Axis& axis, int which, float value, std::int32_t pixel)
     {
         axis.value = value;
-        const auto bits = std::bit_cast<std::uint32_t>(value);
+        const auto bits = bit_cast<std::uint32_t>(value);
         const int biased = static_cast<int>((bits >> 23) & 0xff);
         if (biased == 0 || biased == 255) {
             axis.count = 0;

@@ -1,15 +1,15 @@
 #include "KochTree.h"
 
+#include "PortableBitCast.h"
 #include <algorithm>
-#include <bit>
 
 namespace frostelle::collapsed {
 namespace {
 
     std::uint64_t key(TVector v)
     {
-        return (std::uint64_t { std::bit_cast<std::uint32_t>(v.X) } << 32)
-            | std::bit_cast<std::uint32_t>(v.Y);
+        return (std::uint64_t { bit_cast<std::uint32_t>(v.X) } << 32)
+            | bit_cast<std::uint32_t>(v.Y);
     }
 
     // Where a key's probe starts among slots of mask + 1. The mask is taken in 64 bits, so that

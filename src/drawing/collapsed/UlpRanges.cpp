@@ -3,8 +3,8 @@
 #include "PixelRounding.h"
 #include "WalkerPool.h"
 
+#include "PortableBitCast.h"
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -81,7 +81,7 @@ std::vector<int> binades(double low, double high, double least)
 {
     auto field = [](double magnitude) {
         return static_cast<int>(
-            (std::bit_cast<std::uint32_t>(static_cast<float>(magnitude)) >> 23) & 0xff);
+            (bit_cast<std::uint32_t>(static_cast<float>(magnitude)) >> 23) & 0xff);
     };
     const double top = std::max(std::fabs(low), std::fabs(high));
     const double bottom = std::max(least, low > 0 ? low : high < 0 ? -high : 0);

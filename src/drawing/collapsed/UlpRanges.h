@@ -3,9 +3,9 @@
 #include "KochTree.h"
 #include "TVector.h"
 
+#include "PortableBitCast.h"
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -34,7 +34,7 @@ constexpr std::int32_t ulpLimit = 1 << 24;
 // 2^exponent, for exponents a double holds as a normal number.
 inline double powerOfTwo(int exponent)
 {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
+    return bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
 }
 
 // The ulp ranges of every subtree for one coordinate in one binade, worked out on first use

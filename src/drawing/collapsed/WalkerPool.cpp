@@ -1,6 +1,8 @@
 #include "WalkerPool.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <utility>
@@ -9,14 +11,25 @@ namespace frostelle::collapsed {
 
 unsigned usableCores()
 {
+#if defined(__EMSCRIPTEN__)
+    // The browser's count of the device's cores: it has no affinity mask to narrow it.
+    return std::max(1u, std::thread::hardware_concurrency());
+#else
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
         return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
     return std::max(1u, std::thread::hardware_concurrency());
+#endif
 }
 
-unsigned WalkerPool::walkersForCores() { return std::min(usableCores(), 8u) - 1; }
+unsigned WalkerPool::walkersForCores()
+{
+    // Without threads the caller walks every round alone.
+    if constexpr (!threadsAvailable)
+        return 0;
+    return std::min(usableCores(), 8u) - 1;
+}
 
 WalkerPool::WalkerPool(unsigned walkers)
     : walkers_(walkers)
@@ -26,7 +39,7 @@ WalkerPool::WalkerPool(unsigned walkers)
 WalkerPool::~WalkerPool()
 {
     // Every walker is asked first, so that they end together rather than one after another.
-    for (std::jthread& thread : threads_)
+    for (jthread& thread : threads_)
         thread.request_stop();
     threads_.clear();
 }
@@ -55,7 +68,7 @@ void WalkerPool::begin()
     roundDone_.emplace(static_cast<std::ptrdiff_t>(walkers_) + 1);
     threads_.reserve(walkers_);
     for (unsigned i = 0; i < walkers_; ++i)
-        threads_.emplace_back([this](std::stop_token stop) { serve(stop); });
+        threads_.emplace_back([this](stop_token stop) { serve(stop); });
 }
 
 void WalkerPool::start(const std::function<void()>& work)
@@ -83,12 +96,12 @@ std::exception_ptr WalkerPool::finish()
     return std::exchange(failure_, nullptr);
 }
 
-void WalkerPool::serve(std::stop_token stop)
+void WalkerPool::serve(stop_token stop)
 {
     // A stop request wakes the walker as a new round does. A plain condition variable: the
     // stop-token wait of condition_variable_any wakes the walkers through a second mutex of its
     // own, one after another, which slows every deep press (docs/performance.md).
-    const std::stop_callback wakeOnStop(stop, [this] {
+    const stop_callback wakeOnStop(stop, [this] {
         const std::lock_guard lock(mutex_);
         wake_.notify_all();
     });

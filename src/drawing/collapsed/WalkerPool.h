@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortableThreads.h"
+
 #include <barrier>
 #include <condition_variable>
 #include <cstddef>
@@ -8,8 +10,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <stop_token>
-#include <thread>
 #include <vector>
 
 namespace frostelle::collapsed {
@@ -53,7 +53,7 @@ public:
     std::size_t size() const { return threads_.size(); }
 
 private:
-    void serve(std::stop_token stop);
+    void serve(stop_token stop);
 
     unsigned walkers_;
     std::mutex mutex_;
@@ -62,7 +62,7 @@ private:
     std::uint64_t round_ = 0;
     std::exception_ptr failure_; // of this round
     std::optional<std::barrier<>> roundDone_; // the walkers and the caller
-    std::vector<std::jthread> threads_; // last, so that they end before what they use
+    std::vector<jthread> threads_; // last, so that they end before what they use
 };
 
 } // namespace frostelle::collapsed

@@ -1,6 +1,7 @@
 #include "ClientSurface.h"
 
-#include <QPainter>
+#include <algorithm>
+#include <cstring>
 
 namespace frostelle {
 
@@ -27,8 +28,11 @@ void ClientSurface::resize(QSize client)
     QImage resized(client, QImage::Format_RGB32);
     if (!resized.isNull()) {
         resized.fill(color_);
-        QPainter copy(&resized);
-        copy.drawImage(0, 0, image_);
+        // Both are 32-bit images: what stays visible is copied row by row.
+        const int width = std::min(resized.width(), image_.width());
+        for (int y = 0; y < std::min(resized.height(), image_.height()); ++y)
+            std::memcpy(
+                resized.scanLine(y), image_.constScanLine(y), std::size_t(width) * sizeof(QRgb));
     }
     image_ = resized;
 }

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "PressColors.h"
+#include "Raster.h"
 
 #include <QColor>
 #include <QImage>
-#include <QLine>
-#include <QPainter>
 #include <QPoint>
 #include <QRegion>
 
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <vector>
 
 namespace frostelle {
 
@@ -24,11 +21,9 @@ namespace frostelle {
 // LineTo to the pen's own position marks one pixel, and lines drawn one after another join
 // exactly as one connected polyline would.
 //
-// A line to a neighbouring pixel (or to the pen's own) covers exactly its two ends, so where the
-// clip is one rectangle on a 32-bit surface such lines are written straight into the image and
-// only the longer ones go through the painter: the same pixels at a fraction of the cost when a
-// drawing is made of tens of thousands of one-pixel steps. There, too, an opaque Rectangle's fill
-// of a very large area is written straight into the image.
+// The pixels come from the raster (src/raster), not from Qt's painter: a page in the browser
+// paints with the same raster, and a window's pictures do not change with the version of Qt's
+// rasterizer. Its lines follow the rule by which QPainter drew them here before.
 class TCanvas {
 public:
     explicit TCanvas(QImage* surface);
@@ -45,66 +40,39 @@ public:
     // repaint. finish() makes the canvas untouched again.
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
-    void MoveTo(std::int32_t x, std::int32_t y);
+    void MoveTo(std::int32_t x, std::int32_t y) { pen_ = QPoint(x, y); }
     void LineTo(std::int32_t x, std::int32_t y)
     {
-        // Inline for the steps to a neighbouring pixel, nearly every line of a deep press.
-        if (directLines_ && isStep(x, y)) {
-            step(QPoint(x, y));
+        // Inline: nearly every line of a deep press is a step that the raster draws inline.
+        if (painting_) {
+            raster_.line(pen_.x(), pen_.y(), x, y);
+            pen_ = QPoint(x, y);
             return;
         }
         lineTo(x, y);
     }
     void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 
-    // Puts every pending line on the surface and lets go of it, so it can be read, copied or
-    // replaced.
+    // Lets go of the surface, so it can be read, copied or replaced.
     void finish();
 
-    // The pixels from which an opaque fill is stored past the caches: 16 MB, a tuning value for
-    // a machine with a 32 MB last-level cache; a smaller fill, which the caches hold, is quicker
-    // through the painter (docs/performance.md).
-    static constexpr qsizetype streamedFill = qsizetype { 1 } << 22;
+    // The pixels from which an opaque fill is stored past the caches (Raster::streamedFill).
+    static constexpr qsizetype streamedFill = Raster::streamedFill;
 
 private:
-    QPainter& painter();
-    void flushLines();
-    void fill(const QRect& area);
+    // Starts painting on the surface unless it is null; true when painting.
+    bool begin();
     void lineTo(std::int32_t x, std::int32_t y);
-    bool isStep(std::int32_t x, std::int32_t y) const
-    {
-        const std::int64_t dx = std::int64_t { x } - pen_.x(), dy = std::int64_t { y } - pen_.y();
-        return dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
-    }
-    void step(QPoint end)
-    {
-        plot(pen_);
-        plot(end);
-        pen_ = end;
-    }
-    void plot(QPoint point)
-    {
-        // QRect::contains is an out-of-line call into Qt, twice for every step.
-        if (point.x() >= direct_.left() && point.x() <= direct_.right()
-            && point.y() >= direct_.top() && point.y() <= direct_.bottom())
-            reinterpret_cast<QRgb*>(bits_ + point.y() * stride_)[point.x()] = penColor;
-    }
-
-    static constexpr std::size_t batchSize = 4096;
 
     QImage* surface_;
-    std::optional<QPainter> painter_;
     QRegion clip_;
     QColor brush_ { Qt::white };
     QPoint pen_;
-    std::vector<QLine> pending_;
-    // While painting (never once finished): where lines to neighbouring pixels are written
-    // directly, or nothing when they cannot be (a clip of several rectangles, a surface of
-    // another pixel format).
-    bool directLines_ = false;
-    QRect direct_;
-    uchar* bits_ = nullptr;
-    qsizetype stride_ = 0;
+    // While painting (never once finished): the raster on the surface's pixels.
+    bool painting_ = false;
+    Raster raster_;
+    // The format the surface had, when the raster paints on a 32-bit copy of another one.
+    QImage::Format converted_ = QImage::Format_Invalid;
     std::function<void()> onChange_;
 };
 

@@ -1,5 +1,7 @@
 #include "IntegerText.h"
 
+#include <algorithm>
+
 namespace frostelle {
 namespace {
 
@@ -58,6 +60,35 @@ std::optional<std::int32_t> readInteger(std::u16string_view text)
     if (value >= limit)
         return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+std::int32_t integerValue(std::u16string_view text, IntegerRange range)
+{
+    return readInteger(text).value_or(range.minimum);
+}
+
+std::int32_t steppedValue(std::u16string_view text, std::int32_t steps, IntegerRange range)
+{
+    // In 64 bits, so that stepping up from the largest 32-bit integer cannot overflow.
+    const std::int64_t stepped = std::int64_t { integerValue(text, range) } + steps;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(stepped, range.minimum, range.maximum));
+}
+
+std::optional<std::int32_t> heldInRange(std::u16string_view text, IntegerRange range)
+{
+    const auto value = readInteger(text);
+    if (value && (*value < range.minimum || *value > range.maximum))
+        return std::clamp(*value, range.minimum, range.maximum);
+    return std::nullopt;
+}
+
+bool admitsTyped(std::u16string_view typed, std::u16string_view decimalSeparator)
+{
+    return std::all_of(typed.begin(), typed.end(), [&](char16_t c) {
+        return c < 0x20 || c == 0x7f || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-'
+            || decimalSeparator.find(c) != std::u16string_view::npos;
+    });
 }
 
 } // namespace frostelle

@@ -16,11 +16,15 @@
 namespace frostelle {
 namespace {
 
-    std::optional<std::int32_t> integerOf(const QString& text)
+    std::u16string_view viewOf(const QString& text)
     {
         const QStringView view(text);
-        return readInteger(
-            std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size())));
+        return std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size()));
+    }
+
+    IntegerRange rangeOf(const TSpinEdit& spinEdit)
+    {
+        return { spinEdit.MinValue(), spinEdit.MaxValue() };
     }
 
 } // namespace
@@ -108,11 +112,7 @@ private:
 
 bool TSpinEdit::admitsText(const QString& typed)
 {
-    const QString separator = QLocale().decimalPoint();
-    return std::all_of(typed.begin(), typed.end(), [&](QChar c) {
-        return c.unicode() < 0x20 || c.unicode() == 0x7f || (c >= u'0' && c <= u'9') || c == u'+'
-            || c == u'-' || separator.contains(c);
-    });
+    return admitsTyped(viewOf(typed), viewOf(QLocale().decimalPoint()));
 }
 
 void TSpinEdit::refuse()
@@ -167,22 +167,19 @@ TSpinEdit::TSpinEdit(QWidget* parent)
 
 QString TSpinEdit::text() const { return editor_->text(); }
 
-int TSpinEdit::Value() const { return integerOf(editor_->text()).value_or(minValue_); }
+int TSpinEdit::Value() const { return integerValue(viewOf(editor_->text()), rangeOf(*this)); }
 
 void TSpinEdit::setValue(int value) { editor_->setText(QString::number(value)); }
 
 void TSpinEdit::stepBy(int steps)
 {
-    // In 64 bits, so that stepping up from the largest 32-bit integer cannot overflow.
-    const long long stepped = static_cast<long long>(Value()) + steps;
-    setValue(static_cast<int>(std::clamp<long long>(stepped, minValue_, maxValue_)));
+    setValue(steppedValue(viewOf(editor_->text()), steps, rangeOf(*this)));
 }
 
 void TSpinEdit::holdInRange()
 {
-    const auto value = integerOf(editor_->text());
-    if (value && (*value < minValue_ || *value > maxValue_))
-        setValue(std::clamp(*value, minValue_, maxValue_));
+    if (const auto held = frostelle::heldInRange(viewOf(editor_->text()), rangeOf(*this)))
+        setValue(*held);
 }
 
 void TSpinEdit::resizeEvent(QResizeEvent* event)
