@@ -1,6 +1,7 @@
 """The page as its tests meet it: opening it, the depth control, "Zeichnen", the drawing area's
 pixels on the screen, and frostelle-trace's picture of the same area to compare them with."""
 
+import math
 import os
 import pathlib
 import subprocess
@@ -33,14 +34,28 @@ def open_page(browser, url):
     )
 
 
+def snapped(css, ratio):
+    """A CSS edge in device pixels as the browsers place a box: at the nearest device pixel."""
+    return math.floor(css * ratio + 0.5)
+
+
+def area_for_window(width, height, ratio):
+    """The drawing area's device pixels in a window of width x height CSS pixels: the window
+    less the panel of 65 CSS pixels, each edge at its nearest device pixel."""
+    return snapped(width, ratio) - snapped(65, ratio), snapped(height, ratio)
+
+
 def drawing_area(browser):
-    """The canvas on the screen in device pixels: left, top, width, height, and its own pixel
-    size. A crisp drawing needs all of them whole and the canvas's pixels the screen's."""
-    return browser.call(
+    """The canvas on the screen in device pixels, each edge at the device pixel the browser
+    places it on: left, top, width, height; besides the canvas's own pixel size and the
+    ratio. A crisp drawing needs the canvas's pixels to be the screen's."""
+    area = browser.call(
         "() => { const c = document.getElementById('bild'); const r = c.getBoundingClientRect();"
-        " const s = devicePixelRatio; return { left: r.left * s, top: r.top * s, width: r.width * s,"
-        " height: r.height * s, pixels: [c.width, c.height], ratio: s }; }"
+        " return { css: [r.left, r.top, r.right, r.bottom], pixels: [c.width, c.height], ratio: devicePixelRatio }; }"
     )
+    left, top, right, bottom = (snapped(edge, area["ratio"]) for edge in area["css"])
+    area.update(left=left, top=top, width=right - left, height=bottom - top)
+    return area
 
 
 def wait_for_area(browser, width, height):
@@ -75,8 +90,7 @@ def depth_field(browser):
 def trace_picture(trace, depth, area, path):
     """frostelle-trace's picture of the press the page made in this area: the client area is the
     panel (the canvas's left edge) and the canvas, the outer size the tool's default for it."""
-    panel = int(area["left"])
-    width, height = int(area["width"]), int(area["height"])
+    panel, width, height = area["left"], area["width"], area["height"]
     subprocess.run(
         [trace, "--depth", str(depth), "--client", f"{panel + width}x{height}", "--panel", str(panel), "-o", path],
         check=True,
@@ -86,7 +100,7 @@ def trace_picture(trace, depth, area, path):
 def differing_pixels(screenshot, area, picture):
     """The number of pixels in which the screenshot's drawing area differs from the picture
     (ImageMagick's absolute error count), or the reason they cannot be compared."""
-    crop = f"{int(area['width'])}x{int(area['height'])}+{int(area['left'])}+{int(area['top'])}"
+    crop = f"{area['width']}x{area['height']}+{area['left']}+{area['top']}"
     result = subprocess.run(
         [COMPARE, "-metric", "AE", f"{screenshot}[{crop}]", picture, "null:"], capture_output=True, text=True
     )
@@ -97,14 +111,10 @@ def differing_pixels(screenshot, area, picture):
         return answer or f"compare gave status {result.returncode}"
 
 
-def whole(area):
-    """Why the area is not drawn crisply, or None: its edges and size must be whole device
-    pixels, and the canvas must have one pixel of its own for each."""
-    values = [area["left"], area["top"], area["width"], area["height"]]
-    if any(abs(v - round(v)) > 1e-6 for v in values):
-        return f"the canvas lies at fractions of a device pixel: {values}"
-    if area["pixels"] != [round(area["width"]), round(area["height"])]:
-        return f"the canvas has {area['pixels']} pixels for {area['width']}x{area['height']} device pixels"
+def crisp(area):
+    """Why the canvas is not drawn one canvas pixel to a device pixel, or None."""
+    if area["pixels"] != [area["width"], area["height"]]:
+        return f"the canvas has {area['pixels']} pixels in {area['width']}x{area['height']} device pixels"
     return None
 
 

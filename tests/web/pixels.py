@@ -33,11 +33,16 @@ CASES = {
         ((333, 201), ALL_DEPTHS),
         ((100, 47), (0, 5, 12)),
     ],
+    # The panel ends at 97.5 device pixels; the canvas begins at 98.
+    1.5: [
+        ((793, 581), ALL_DEPTHS),
+        ((334, 201), (0, 5, 12)),
+    ],
 }
 
 
 def main():
-    name, scale, page, trace = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+    name, scale, page, trace = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
     failures = sys.argv[5] if len(sys.argv) > 5 else None
     fp.require_files(page, trace)
     browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "170")))
@@ -54,12 +59,12 @@ def main():
             if first:
                 fp.open_page(browser, fp.page_url(page))
                 first = False
-            area = fp.wait_for_area(browser, (width - 65) * scale, height * scale)
+            area = fp.wait_for_area(browser, *fp.area_for_window(width, height, scale))
             if area["ratio"] != scale:
                 raise AssertionError(f"devicePixelRatio is {area['ratio']}, not {scale}")
-            crisp = fp.whole(area)
-            if crisp:
-                problems.append(f"{width}x{height}: {crisp}")
+            blurred = fp.crisp(area)
+            if blurred:
+                problems.append(f"{width}x{height}: {blurred}")
                 continue
             for depth in depths:
                 fp.enter_depth(browser, str(depth))
@@ -96,7 +101,7 @@ def compare(trace, depth, area, shot, work, case):
 
 
 def area_text(area):
-    return f"{int(area['width'])}x{int(area['height'])} at {int(area['left'])},{int(area['top'])}"
+    return f"{area['width']}x{area['height']} at {area['left']},{area['top']}"
 
 
 if __name__ == "__main__":

@@ -1,0 +1,313 @@
+#!/usr/bin/python3
+"""The page as Frostelle's window, in a real browser: its title and language, what a screen
+reader finds, the keyboard (Tab order, the depth field's typing rules, the arrow keys and
+buttons with their repeat, Enter that does not draw, Space on "Zeichnen"), saving as PNG, a
+?tiefe=N address, and bad input (a bad ?tiefe, a canvas larger than the browser allows, no
+JavaScript), and the folder form on a static host, without its .wasm and opened from a disk.
+
+Usage: page_test.py BROWSER PAGE SITE TRACE
+  SITE  the folder form's folder
+"""
+
+import functools
+import http.server
+import os
+import shutil
+import sys
+import threading
+
+import browsers
+import frostelle_page as fp
+
+DEPTH_WORDS = ["null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn", "elf", "zwölf"]
+
+
+class Checks:
+    """Collects failed checks, so that one run names every broken behaviour."""
+
+    def __init__(self):
+        self.failed = []
+
+    def equal(self, what, got, expected):
+        if got != expected:
+            self.failed.append(f"{what}: {got!r}, expected {expected!r}")
+
+    def true(self, what, value):
+        if not value:
+            self.failed.append(what)
+
+
+def field_state(browser):
+    """The field's text and the value a screen reader is told (aria-valuenow)."""
+    return browser.call(
+        "() => { const f = document.getElementById('tiefe'); return [f.value, f.getAttribute('aria-valuenow')]; }"
+    )
+
+
+def set_field(browser, text):
+    """Puts a text into the field as a paste would, the cursor at its end, the field focused."""
+    browser.call(
+        "(t) => { const f = document.getElementById('tiefe'); f.focus(); f.value = t;"
+        " f.setSelectionRange(t.length, t.length); f.dispatchEvent(new Event('input')); }",
+        text,
+    )
+
+
+def last_press(browser):
+    return browser.call("() => window.frostelle.press()")
+
+
+def focused(browser):
+    return browser.call("() => document.activeElement ? document.activeElement.id : null")
+
+
+def check_accessible(checks, browser, element, role, name):
+    if isinstance(browser, browsers.Chromium):
+        checks.equal(f"#{element}'s role and accessible name", list(browser.accessible(f"#{element}")), [role, name])
+    else:
+        checks.equal(f"what a screen reader finds as {role} {name!r}", browser.find_accessible(role, name), [element])
+
+
+def field_rules(checks, browser):
+    """The window's depth control's rules (tst_spinedit's table), through real keys."""
+    separator = browser.call(
+        "() => new Intl.NumberFormat().formatToParts(1.5).find((p) => p.type === 'decimal').value"
+    )
+    other = "," if separator == "." else "."
+    # start text (cursor at its end), keys typed, then an action: expected text and value
+    cases = [
+        ("", ["7"], None, "7", 7),
+        ("4", ["a"], None, "4", 4),
+        ("4", ["Enter"], None, "4", 4),
+        ("", ["+", "-", separator, "1"], None, f"+-{separator}1", 0),
+        ("1", [other], None, "1", 1),
+        ("", ["2", "5"], "leave", "12", 12),
+        ("", ["-", "3"], "leave", "0", 0),
+        ("$c", [], None, "$c", 12),
+        ("0x0C", [], "leave", "0x0C", 12),
+        ("$10", [], "leave", "12", 12),
+        ("Wort", [], "leave", "Wort", 0),
+        ("Wort", ["ArrowUp"], None, "1", 1),
+        ("11", ["ArrowUp"], None, "12", 12),
+        ("12", ["ArrowUp"], None, "12", 12),
+        ("5", ["ArrowDown"], None, "4", 4),
+        ("0", ["ArrowDown"], None, "0", 0),
+        ("3", [], "hoeher", "4", 4),
+        ("$9", [], "niedriger", "8", 8),
+    ]
+    for start, keys, action, text, value in cases:
+        set_field(browser, start)
+        if keys:
+            browser.press_keys(*keys)
+        if action == "leave":
+            browser.press_keys("Tab")
+        elif action:
+            browser.click_element(f"#{action}")
+            checks.equal(f"the focus after a click on #{action}", focused(browser), "tiefe")
+        checks.equal(f"{start!r}, keys {keys}, {action or 'no action'}", field_state(browser), [text, str(value)])
+
+
+def arrow_repeat(checks, browser):
+    """A held arrow button steps at once, again after 400 ms, then every 100 ms. Timers never
+    fire early, so a hold of 300 ms steps once, and one of 900 ms at most five times more."""
+    for held, fewest, most in ((300, 1, 1), (900, 2, 6)):
+        set_field(browser, "0")
+        browser.click_element("#hoeher", hold_ms=held)
+        steps = int(field_state(browser)[0])
+        checks.true(f"Höher held {held} ms stepped {steps} times, not {fewest} to {most}", fewest <= steps <= most)
+
+
+def keyboard(checks, browser):
+    """Tab order as the window's, and the keys that draw and those that do not."""
+    browser.call("() => document.activeElement.blur()")
+    browser.press_keys("Tab")
+    checks.equal("the focus after Tab from the page", focused(browser), "tiefe")
+    browser.press_keys("Tab")
+    checks.equal("the focus after a second Tab", focused(browser), "zeichnen")
+    browser.chord("Shift", "Tab")
+    checks.equal("the focus after Shift+Tab", focused(browser), "tiefe")
+    # Tabbing in selects the text, so that a digit replaces it.
+    browser.press_keys("5")
+    checks.equal("a digit typed after tabbing in", field_state(browser), ["5", "5"])
+    browser.press_keys("Enter")
+    checks.equal("the press after Enter in the field", last_press(browser), None)
+    browser.press_keys("Tab", "Enter")
+    checks.equal("the press after Enter on Zeichnen", last_press(browser), None)
+    browser.press_keys("Space")
+    press = last_press(browser)
+    checks.equal("the depth drawn by Space on Zeichnen", press and press["depth"], 5)
+    checks.equal("the focus after Space on Zeichnen", focused(browser), "zeichnen")
+
+
+def save_png(checks, browser, work):
+    """The picture menu's "Als PNG speichern": a download whose pixels are the canvas's."""
+    area = fp.drawing_area(browser)
+    shot = os.path.join(work, "shown.png")
+    with open(shot, "wb") as out:
+        out.write(browser.screenshot())
+
+    def save():
+        x = area["left"] / area["ratio"] + 20
+        browser.actions(
+            [
+                {
+                    "type": "pointer",
+                    "id": "mouse",
+                    "parameters": {"pointerType": "mouse"},
+                    "actions": [
+                        {"type": "pointerMove", "x": int(x), "y": 20, "duration": 0},
+                        {"type": "pointerDown", "button": 2},
+                        {"type": "pointerUp", "button": 2},
+                    ],
+                }
+            ]
+        )
+        browser.wait_for("() => !document.getElementById('menue').hidden", what="the picture menu")
+        browser.click_element("#als-png")
+
+    saved = browser.download(save, timeout=5)
+    depth = last_press(browser)["depth"]
+    checks.equal("the saved file's name", os.path.basename(saved), f"frostelle-tiefe-{depth}.png")
+    checks.equal("pixels of the saved PNG that differ from the screen's", fp.differing_pixels(shot, area, saved), 0)
+
+
+def address(checks, browser, page, trace, work):
+    """?tiefe=N draws at once, by the field's rules: a text held in range as on leaving it."""
+    for asked, text, depth in (("12", "12", 12), ("%24c", "$c", 12), ("99", "12", 12), ("-3", "0", 0), ("abc", "abc", 0)):
+        fp.open_page(browser, fp.page_url(page, f"?tiefe={asked}"))
+        browser.wait_for("() => window.frostelle.press() !== null", timeout=5, what=f"the press of ?tiefe={asked}")
+        checks.equal(f"?tiefe={asked}: the field", field_state(browser), [text, str(depth)])
+        checks.equal(f"?tiefe={asked}: the depth drawn", last_press(browser)["depth"], depth)
+        check_accessible(checks, browser, "bild", "image", f"Koch'sche Frostelle der Tiefe {DEPTH_WORDS[depth]}")
+        if depth == 12:
+            area = fp.drawing_area(browser)
+            shot, picture = os.path.join(work, "address.png"), os.path.join(work, "address-trace.png")
+            with open(shot, "wb") as out:
+                out.write(browser.screenshot())
+            fp.trace_picture(trace, depth, area, picture)
+            checks.equal(f"?tiefe={asked}: pixels that differ", fp.differing_pixels(shot, area, picture), 0)
+
+
+def too_large(checks, browser):
+    """A drawing area beyond the browser's largest canvas: a German message, then the page
+    draws again in a window of a usual size."""
+    browser.set_viewport(33000, 200)
+    fp.wait_for_area(browser, (33000 - 65) * fp.drawing_area(browser)["ratio"], 200 * fp.drawing_area(browser)["ratio"])
+    fp.enter_depth(browser, "3")
+    fp.press_zeichnen(browser)
+    note = browser.call("() => { const n = document.getElementById('meldung'); return n.hidden ? null : n.textContent; }")
+    checks.true(f"the message for a canvas too large is German: {note!r}", note and "größer" in note and "Browser" in note)
+    browser.set_viewport(400, 300)
+    fp.wait_for_area(browser, 335, 300)
+    fp.enter_depth(browser, "4")
+    fp.press_zeichnen(browser)
+    press = last_press(browser)
+    checks.equal("the depth drawn after the message", press and press["depth"], 4)
+    checks.equal("the message after a press that worked", browser.call("() => document.getElementById('meldung').hidden"), True)
+
+
+def without_javascript(checks, browser, page):
+    """Without JavaScript the page says so, in German (Chromium can turn scripts off in a
+    running browser; Firefox only in a new profile)."""
+    browser.disable_scripts(True)
+    try:
+        browser.open(fp.page_url(page))
+        line = browser.call(
+            "() => { const p = document.querySelector('.ohne-skript'); return p && p.offsetHeight > 0 ? p.textContent : null; }"
+        )
+        checks.true(f"the line shown without JavaScript is German: {line!r}", line and "JavaScript" in line and "Bitte" in line)
+    finally:
+        browser.disable_scripts(False)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *_):
+        pass
+
+
+def folder_form(checks, browser, site, trace, work):
+    """The folder form on a static host draws the same pixels; with its .wasm missing or cut
+    short it says so instead of waiting; opened from a disk it draws or says so. Each form has
+    a folder of its own, so that no browser cache stands in for a file."""
+    forms = {form: os.path.join(work, form) for form in ("whole", "missing", "short")}
+    for folder in forms.values():
+        shutil.copytree(site, folder)
+    wasm = "frostelle.wasm"
+    os.remove(os.path.join(forms["missing"], wasm))
+    with open(os.path.join(forms["short"], wasm), "r+b") as short:
+        short.truncate(os.path.getsize(short.name) // 2)
+    handler = functools.partial(QuietHandler, directory=work)
+    with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        base = f"http://127.0.0.1:{server.server_address[1]}"
+        try:
+            fp.open_page(browser, f"{base}/whole/frostelle.html?tiefe=12")
+            browser.wait_for("() => window.frostelle.press() !== null", timeout=5, what="the folder form's press")
+            area = fp.drawing_area(browser)
+            shot, picture = os.path.join(work, "folder.png"), os.path.join(work, "folder-trace.png")
+            with open(shot, "wb") as out:
+                out.write(browser.screenshot())
+            fp.trace_picture(trace, 12, area, picture)
+            checks.equal("the folder form's pixels that differ", fp.differing_pixels(shot, area, picture), 0)
+            for form, what in (("missing", "a missing .wasm"), ("short", "a .wasm cut short")):
+                outcome = load_outcome(browser, f"{base}/{form}/frostelle.html")
+                checks.true(f"the message for {what}: {outcome!r}", outcome.startswith("message:") and "nicht geladen" in outcome)
+        finally:
+            server.shutdown()
+    outcome = load_outcome(browser, fp.page_url(os.path.join(site, "frostelle.html")))
+    checks.true(f"the folder form from a disk: {outcome!r}", outcome == "ready" or "nicht geladen" in outcome)
+
+
+def load_outcome(browser, url):
+    """How loading the page ends: "ready", "message: ..." or "neither" after 10 s."""
+    browser.open(url)
+    try:
+        return browser.wait_for(
+            "() => { const n = document.getElementById('meldung');"
+            " if (!n.hidden && n.textContent) return 'message: ' + n.textContent;"
+            " return !document.getElementById('zeichnen').disabled && 'ready'; }",
+            timeout=10,
+            what=url,
+        )
+    except AssertionError:
+        return "neither"
+
+
+def main():
+    name, page, site, trace = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+    fp.require_files(page, os.path.join(site, "frostelle.html"), trace)
+    browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "110")))
+    work = fp.scratch_folder(f"page-{name}")
+    checks = Checks()
+    try:
+        with browsers.start(name, 1) as browser:
+            browser.set_viewport(792, 580)
+            fp.open_page(browser, fp.page_url(page))
+            checks.equal("title and language", browser.call("() => [document.title, document.documentElement.lang]"), ["Koch'sche Frostelle", "de"])
+            check_accessible(checks, browser, "tiefe", "spinbutton", "Tiefe:")
+            check_accessible(checks, browser, "zeichnen", "button", "Zeichnen")
+            check_accessible(checks, browser, "bild", "image", "Noch keine Frostelle gezeichnet")
+            keyboard(checks, browser)
+            check_accessible(checks, browser, "bild", "image", "Koch'sche Frostelle der Tiefe fünf")
+            field_rules(checks, browser)
+            arrow_repeat(checks, browser)
+            save_png(checks, browser, work)
+            address(checks, browser, page, trace, work)
+            too_large(checks, browser)
+            if isinstance(browser, browsers.Chromium):
+                without_javascript(checks, browser, page)
+            folder_form(checks, browser, site, trace, work)
+    except Exception as error:
+        # The checks that failed before it often say why.
+        checks.failed.append(f"stopped: {error}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    if checks.failed:
+        raise AssertionError(f"{len(checks.failed)} checks failed:\n  " + "\n  ".join(checks.failed))
+    print(f"{name}: every check passed")
+
+
+if __name__ == "__main__":
+    browsers.run_test(main)
