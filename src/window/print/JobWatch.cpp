@@ -39,8 +39,8 @@ namespace {
     {
         ipp_t* request = ippNewRequest(operation);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri.constData());
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-            cupsUser());
+        ippAddString(
+            request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
         ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
             int(wanted.size()), nullptr, std::data(wanted));
         return cupsDoRequest(http, request, "/");
@@ -145,14 +145,14 @@ void JobWatch::look()
         return tell(true,
             failed
                 + QStringLiteral("CUPS hat den Auftrag %1 abgebrochen%2.")
-                      .arg(job_.id)
-                      .arg(because(now.message)));
+                    .arg(job_.id)
+                    .arg(because(now.message)));
     case IPP_JSTATE_CANCELED:
         return tell(true,
             failed
                 + QStringLiteral("Der Auftrag %1 wurde abgebrochen%2.")
-                      .arg(job_.id)
-                      .arg(because(now.message)));
+                    .arg(job_.id)
+                    .arg(because(now.message)));
     default:
         break;
     }
@@ -166,15 +166,15 @@ void JobWatch::look()
                     + QStringLiteral("Der Drucker meldet einen Fehler%1.\nCUPS hat ihn deshalb "
                                      "angehalten; der Auftrag %2 bleibt in der Warteschlange, "
                                      "bis der Drucker wieder freigegeben ist.")
-                          .arg(because(now.message))
-                          .arg(job_.id));
+                        .arg(because(now.message))
+                        .arg(job_.id));
         return tell(false,
             notYet
                 + QStringLiteral("Der Auftrag %1 wartet in der Warteschlange, denn der Drucker "
                                  "ist angehalten%2. Gedruckt wird er erst, wenn der Drucker "
                                  "wieder freigegeben ist.")
-                      .arg(job_.id)
-                      .arg(because(now.message)));
+                    .arg(job_.id)
+                    .arg(because(now.message)));
     }
     if (std::chrono::steady_clock::now() < deadline_)
         return;
