@@ -196,7 +196,7 @@ void PictureMenu::print()
 
 bool PictureMenu::printOn(QPrinter& printer)
 {
-    const auto failure = printPress(printer, press_);
+    const auto failure = printPress(printer, press_, window_);
     if (!failure)
         return true;
     const QString where = failure->where.isEmpty() ? QString() : failure->where + u' ';

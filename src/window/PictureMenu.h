@@ -44,7 +44,7 @@ public:
     void print();
     // Prints the figure on the printer as it is set up; a failure is shown in a message box
     // naming the printer and the reason, as is a job that waits in a stopped printer's queue.
-    // True when printed.
+    // True when printed, or sent to a printer: what becomes of the job is told later.
     bool printOn(QPrinter& printer);
     // The printer the dialog sets up, kept from one print to the next.
     QPrinter& printer();

@@ -1,4 +1,5 @@
 #include "FrostellenUnit.h"
+#include "JobWatch.h"
 #include "PictureMenu.h"
 #include "PressPrint.h"
 #include "QTestTry.h"
@@ -25,6 +26,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -38,6 +40,7 @@
 #include <unistd.h>
 
 using namespace frostelle;
+using frostelle::test::whileEachOpen;
 using frostelle::test::whileOpen;
 
 namespace {
@@ -675,24 +678,41 @@ void PrintTest::typingProcKeepsTheWindowAlive()
 void PrintTest::printsThroughCups_data()
 {
     QTest::addColumn<QString>("queue");
-    QTest::addColumn<QString>("complaint"); // empty: it prints
-    QTest::newRow("a queue that prints") << "frostelle" << QString();
+    // What the message box says, at once or once CUPS knows what became of the job.
+    QTest::addColumn<QString>("told");
+    // What a second print on the same queue is told; null: no second print.
+    QTest::addColumn<QString>("then");
+    const QString broken = QStringLiteral("Die Leitung zum Drucker ist unterbrochen");
+    QTest::newRow("a queue that prints")
+        << "frostelle" << "Das Bild ist auf dem Drucker „frostelle“ gedruckt: CUPS hat den Auftrag"
+        << QString();
     QTest::newRow("a queue that refuses jobs")
-        << "abweisend" << "Der Drucker nimmt keine Aufträge an: Papierstau.";
-    QTest::newRow("a printer deleted meanwhile") << "weg"
-                                                 << "Den Drucker gibt es nicht (mehr)";
+        << "abweisend" << "Der Drucker nimmt keine Aufträge an: Papierstau." << QString();
+    QTest::newRow("a printer deleted meanwhile")
+        << "weg" << "Den Drucker gibt es nicht (mehr)" << QString();
     QTest::newRow("a stopped queue") << "angehalten"
                                      << "wartet in der Warteschlange, denn der Drucker ist "
-                                        "angehalten: Wartung.";
+                                        "angehalten: Wartung. Gedruckt wird er erst, wenn"
+                                     << QString();
+    // A backend that takes the job and fails: after Qt's engine has long said it went out.
+    QTest::newRow("a backend failing, abort-job")
+        << "bricht_ab" << "abgebrochen: " + broken + u'.' << QString();
+    QTest::newRow("a backend failing, stop-printer")
+        << "stockt" << "Der Drucker meldet einen Fehler: " + broken + ".\nCUPS hat ihn deshalb"
+        << "denn CUPS hat den Drucker angehalten, als ein Auftrag an ihm scheiterte: " + broken
+            + ". Ob er gedruckt werden kann, zeigt sich erst";
+    QTest::newRow("a backend still at work")
+        << "zoegert" << "ist noch nicht bekannt.\nDer Auftrag" << QString();
     // Last: cupsd itself stops while the dialog is open.
-    QTest::newRow("a print service gone") << "frostelle"
-                                          << "Der Druckdienst CUPS antwortet nicht";
+    QTest::newRow("a print service gone")
+        << "frostelle" << "Der Druckdienst CUPS antwortet nicht" << QString();
 }
 
 void PrintTest::printsThroughCups()
 {
     QFETCH(QString, queue);
-    QFETCH(QString, complaint);
+    QFETCH(QString, told);
+    QFETCH(QString, then);
     // A private cupsd, its queues and the folder its backend writes jobs into; with-cupsd.sh
     // starts one.
     const QString jobs = qEnvironmentVariable("FROSTELLE_CUPS_JOBS");
@@ -703,57 +723,79 @@ void PrintTest::printsThroughCups()
     press(4);
 
     const QStringList before = QDir(jobs).entryList(QDir::Files);
-    // The printer chosen in the dialog, as the user chooses it, and "Drucken".
-    QString shown;
-    QString complained;
-    bool boxCame = false;
-    const auto answer = [&](QMessageBox* box) {
-        boxCame = true;
-        complained = box->text();
-        box->accept();
+    const bool prints = told.startsWith(QStringLiteral("Das Bild ist"));
+    // A backend at work at the end keeps cupsd from stopping: the job is cancelled, whatever
+    // came of the test.
+    const auto cancel = qScopeGuard([&] {
+        if (queue == u"zoegert")
+            QProcess::execute(QStringLiteral("cancel"), { QStringLiteral("-a"), queue });
+    });
+    // The printer chosen in the dialog, as the user chooses it, and "Drucken"; then the message
+    // box, shown while the dialog's print runs or a moment after, when CUPS knows more.
+    const auto print = [&](QString& said) {
+        whileEachOpen<QDialog>(
+            [&] {
+                form_->pictureMenu()->printAction()->trigger();
+                // The job's news is due in a tenth of a second; for a backend still at work, after
+                // JobWatch::defaultPatience, here shortened. (A QTRY that fails waits twice its
+                // time more, so a short one keeps a failure quick.)
+                if (queue == u"zoegert") {
+                    auto* watch = dynamic_cast<JobWatch*>(
+                        form_->findChild<QObject*>(QStringLiteral("printJobWatch")));
+                    QVERIFY(watch);
+                    watch->setPatience(std::chrono::milliseconds(300));
+                }
+                QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty(), 3000);
+            },
+            [&](QDialog* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    QVERIFY2(said.isEmpty(), qPrintable(said + u'|' + box->text()));
+                    said = box->text();
+                    box->accept();
+                    return;
+                }
+                auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+                QVERIFY(qobject_cast<QPrintDialog*>(dialog) && printers);
+                const int index = printers->findText(queue);
+                QVERIFY2(index >= 0, qPrintable(queue));
+                printers->setCurrentIndex(index);
+                // Deleted while the dialog is open, after the user chose it.
+                if (queue == u"weg") {
+                    QProcess::execute(QStringLiteral("lpadmin"), { QStringLiteral("-x"), queue });
+                    QTest::qWait(100);
+                }
+                if (told.startsWith(u"Der Druckdienst")) {
+                    ::kill(pid_t(qEnvironmentVariableIntValue("FROSTELLE_CUPSD_PID")), SIGTERM);
+                    QTRY_VERIFY_WITH_TIMEOUT(
+                        [] {
+                            QProcess lpstat;
+                            lpstat.start(QStringLiteral("lpstat"), { QStringLiteral("-r") });
+                            lpstat.waitForFinished(10000);
+                            return lpstat.readAllStandardOutput().contains("not running");
+                        }(),
+                        10000);
+                }
+                dialog->accept();
+            });
     };
-    VERIFY_OPENED(whileOpen<QPrintDialog>(
-        [&] {
-            boxCame = whileOpen<QMessageBox>(
-                [&] { form_->pictureMenu()->printAction()->trigger(); }, answer);
-        },
-        [&](QPrintDialog* dialog) {
-            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-            const int index = printers ? printers->findText(queue) : -1;
-            if (index < 0) {
-                shown = QStringLiteral("the dialog does not offer %1").arg(queue);
-                dialog->reject();
-                return;
-            }
-            printers->setCurrentIndex(index);
-            // Deleted while the dialog is open, after the user chose it.
-            if (queue == u"weg") {
-                QProcess::execute(QStringLiteral("lpadmin"), { QStringLiteral("-x"), queue });
-                QTest::qWait(100);
-            }
-            if (complaint.startsWith(u"Der Druckdienst")) {
-                ::kill(pid_t(qEnvironmentVariableIntValue("FROSTELLE_CUPSD_PID")), SIGTERM);
-                QTRY_VERIFY_WITH_TIMEOUT(
-                    [] {
-                        QProcess lpstat;
-                        lpstat.start(QStringLiteral("lpstat"), { QStringLiteral("-r") });
-                        lpstat.waitForFinished(10000);
-                        return lpstat.readAllStandardOutput().contains("not running");
-                    }(),
-                    10000);
-            }
-            dialog->accept();
-        }));
-    QVERIFY2(shown.isEmpty(), qPrintable(shown));
-    if (!complaint.isEmpty()) {
-        QVERIFY(boxCame);
-        QVERIFY2(complained.contains(u'„' + queue + u'“'), qPrintable(complained));
-        QVERIFY2(complained.contains(complaint), qPrintable(complained));
+    QString said;
+    print(said);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(said.contains(u'„' + queue + u'“'), qPrintable(said));
+    QVERIFY2(said.contains(told), qPrintable(said));
+    if (!then.isNull()) {
+        QString saidThen;
+        print(saidThen);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(saidThen.contains(then), qPrintable(saidThen));
+    }
+    if (!prints) {
         // Nothing came out.
         QCOMPARE(QDir(jobs).entryList(QDir::Files), before);
         return;
     }
-    QVERIFY2(!boxCame, qPrintable(complained));
 
     // The job completes: its backend writes the document it got, then renames it into place.
     QDir folder(jobs);

@@ -1,5 +1,6 @@
 #include "PressPrint.h"
 
+#include "JobWatch.h"
 #include "NameOnlyIcons.h"
 #include "PressColors.h"
 #include "SaveTarget.h"
@@ -17,6 +18,8 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace frostelle {
 namespace {
@@ -166,29 +169,68 @@ namespace {
     struct Job {
         int id = 0;
         ipp_jstate_t state = IPP_JSTATE_PENDING;
+        QString title;
+        // CUPS marks the job whose failure stopped its printer ("stop-printer" as its error
+        // policy) with "printer-stopped".
+        bool stoppedItsPrinter = false;
     };
 
-    // This user's newest unfinished job on the queue with the given title, of those after
-    // `after`. Finished jobs are not asked for: CUPS may have forgotten them already, or list
-    // only the oldest few hundred of a long history.
-    std::optional<Job> newestJob(const QString& printerName, int after, const QString& title)
+    // The queue's jobs numbered above `after` (this user's or everyone's), finished ones
+    // included, in the order of their numbers: a job that failed or printed at once is done
+    // before it can be asked for.
+    std::vector<Job> jobsAfter(const QString& printerName, int after, bool mine)
     {
-        cups_job_t* jobs = nullptr;
-        const int count = cupsGetJobs2(
-            CUPS_HTTP_DEFAULT, &jobs, queueName(printerName).constData(), 1, CUPS_WHICHJOBS_ACTIVE);
-        std::optional<Job> newest;
-        for (int i = 0; i < count; ++i) {
-            const cups_job_t& job = jobs[i];
-            if (job.id <= after || (!title.isNull() && QString::fromUtf8(job.title) != title))
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+            "/printers/%s", queueName(printerName).constData());
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(
+            request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+        ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", mine ? 1 : 0);
+        if (after > 0)
+            ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "first-job-id", after + 1);
+        static const char* const wanted[]
+            = { "job-id", "job-name", "job-state", "job-state-reasons" };
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+            int(std::size(wanted)), nullptr, wanted);
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        std::vector<Job> jobs;
+        Job job;
+        const auto keep = [&] {
+            if (job.id > after)
+                jobs.push_back(job);
+            job = Job {};
+        };
+        for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute;
+            attribute = ippNextAttribute(response)) {
+            const char* name = ippGetName(attribute);
+            if (!name) { // between two jobs
+                keep();
                 continue;
-            if (!newest || job.id > newest->id)
-                newest = Job { job.id, job.state };
+            }
+            const std::string_view field(name);
+            if (field == "job-id")
+                job.id = ippGetInteger(attribute, 0);
+            else if (field == "job-name")
+                job.title = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+            else if (field == "job-state")
+                job.state = ipp_jstate_t(ippGetInteger(attribute, 0));
+            else if (field == "job-state-reasons") {
+                for (int i = 0; i < ippGetCount(attribute); ++i)
+                    job.stoppedItsPrinter = job.stoppedItsPrinter
+                        || std::string_view(ippGetString(attribute, i, nullptr))
+                            == "printer-stopped";
+            }
         }
-        cupsFreeJobs(count, jobs);
-        return newest;
+        keep();
+        ippDelete(response);
+        return jobs;
     }
 
-    std::optional<PrintFailure> printOnQueue(QPrinter& printer, const QPolygonF& figure)
+    std::optional<PrintFailure> printOnQueue(
+        QPrinter& printer, const QPolygonF& figure, QWidget* window)
     {
         const QString name = printer.printerName();
         if (name.isEmpty())
@@ -197,29 +239,54 @@ namespace {
         const Queue before = askCups(name);
         if (const QString reason = refusal(before); !reason.isEmpty())
             return PrintFailure { where, reason };
-        const std::optional<Job> last = newestJob(name, 0, QString());
+        const std::vector<Job> earlier = jobsAfter(name, 0, true);
+        const int last = earlier.empty() ? 0 : earlier.back().id;
 
         if (auto failure = paintOnPrinter(printer, figure))
             return failure;
 
         // The job has reached CUPS, or not, when the engine's end returns. A job no longer
-        // waiting may as well have printed already, so only a queue that explains a missing job
+        // listed may as well have printed already, so only a queue that explains a missing job
         // makes it a failure.
         const Queue after = askCups(name);
-        const std::optional<Job> job = newestJob(name, last ? last->id : 0, printer.docName());
+        std::optional<Job> job;
+        for (const Job& one : jobsAfter(name, last, true)) {
+            if (printer.docName().isEmpty() || one.title == printer.docName())
+                job = one;
+        }
         if (!job) {
             if (const QString reason = refusal(after); !reason.isEmpty())
                 return PrintFailure { where, reason };
             return std::nullopt;
         }
-        if ((job->state == IPP_JSTATE_PENDING || job->state == IPP_JSTATE_HELD) && after.stopped)
+        if ((job->state == IPP_JSTATE_PENDING || job->state == IPP_JSTATE_HELD) && after.stopped) {
+            // Stopped by hand, the printer prints the job once it is let go; stopped by CUPS
+            // for a job that failed, it may well fail again.
+            const std::vector<Job> queued = jobsAfter(name, 0, false);
+            const bool byFailure = std::any_of(queued.begin(), queued.end(), [](const Job& one) {
+                return one.stoppedItsPrinter
+                    && (one.state == IPP_JSTATE_PENDING || one.state == IPP_JSTATE_HELD);
+            });
+            if (byFailure)
+                return PrintFailure { where,
+                    QStringLiteral("Der Auftrag %1 wartet in der Warteschlange, denn CUPS hat "
+                                   "den Drucker angehalten, als ein Auftrag an ihm scheiterte%2. "
+                                   "Ob er gedruckt werden kann, zeigt sich erst, wenn der Drucker "
+                                   "wieder freigegeben ist.")
+                        .arg(job->id)
+                        .arg(becauseOf(after)),
+                    true };
             return PrintFailure { where,
                 QStringLiteral("Der Auftrag %1 wartet in der Warteschlange, denn der Drucker ist "
-                               "angehalten%2. Er wird gedruckt, sobald der Drucker wieder "
+                               "angehalten%2. Gedruckt wird er erst, wenn der Drucker wieder "
                                "freigegeben ist.")
                     .arg(job->id)
                     .arg(becauseOf(after)),
                 true };
+        }
+        // What becomes of it is told once CUPS knows.
+        if (window)
+            new JobWatch(SentJob { QString::fromUtf8(queueName(name)), job->id, where }, window);
         return std::nullopt;
     }
 
@@ -300,14 +367,15 @@ std::optional<PrintFailure> paintOnPrinter(QPrinter& printer, const QPolygonF& f
     return std::nullopt;
 }
 
-std::optional<PrintFailure> printPress(QPrinter& printer, const PressPicture& press)
+std::optional<PrintFailure> printPress(
+    QPrinter& printer, const PressPicture& press, QWidget* window)
 {
     if (press.isEmpty())
         return PrintFailure { nameOf(printer), QStringLiteral("Es ist noch nichts gezeichnet.") };
     const QPolygonF figure = figurePoints(press);
     if (toFile(printer))
         return printIntoFile(printer, figure);
-    return printOnQueue(printer, figure);
+    return printOnQueue(printer, figure, window);
 }
 
 } // namespace frostelle

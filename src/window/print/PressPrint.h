@@ -41,8 +41,10 @@ struct PrintFailure {
 // that takes its place only once complete, as a saved picture does: a failure leaves an existing
 // file as it was and no new one. On a printer, CUPS is asked before and after: a printer that is
 // gone or takes no jobs is named with its reason, and a job held by a stopped printer is told of
-// (Qt's own print engine hands the job to CUPS without looking at the answer).
-std::optional<PrintFailure> printPress(QPrinter& printer, const PressPicture& press);
+// (Qt's own print engine hands the job to CUPS without looking at the answer). A job sent is
+// followed a while longer, and what became of it told over the window (see JobWatch).
+std::optional<PrintFailure> printPress(
+    QPrinter& printer, const PressPicture& press, QWidget* window);
 
 // The figure drawn through the printer's own print engine, its failures told at every step: one
 // that will not start, one that will not finish, or a printer that reports an error after.

@@ -24,7 +24,8 @@ namespace answering {
     struct Wait {
         std::function<bool(QWidget*)> fits;
         std::function<void(QWidget*)> answer;
-        bool came = false;
+        bool each = false; // every one that fits, not the first only
+        int came = 0;
         QPointer<QWidget> answered;
     };
 
@@ -80,9 +81,9 @@ namespace answering {
         }
         for (auto wait = open.rbegin(); wait != open.rend(); ++wait) {
             Wait& one = **wait;
-            if (one.came || !one.fits(modal))
+            if ((one.came > 0 && !one.each) || !one.fits(modal))
                 continue;
-            one.came = true;
+            ++one.came;
             one.answered = modal;
             one.answer(modal);
             if (!QTest::currentTestFailed() && one.answered && one.answered->isVisible())
@@ -97,13 +98,33 @@ namespace answering {
 
 } // namespace answering
 
+namespace answering {
+    template <class T>
+    int run(bool each, const std::function<void()>& action, const std::function<void(T*)>& answer);
+}
+
 // Runs action and answers the first modal widget of type T it opens with answer; returns whether
 // one came. The widget is looked for again and again until it is there, so one that takes its
 // time to open is still answered; when none comes, action returns by itself.
 template <class T>
 bool whileOpen(const std::function<void()>& action, const std::function<void(T*)>& answer)
 {
+    return answering::run<T>(false, action, answer) > 0;
+}
+
+// The same for every modal widget of type T that opens while action runs; returns how many came.
+template <class T>
+int whileEachOpen(const std::function<void()>& action, const std::function<void(T*)>& answer)
+{
+    return answering::run<T>(true, action, answer);
+}
+
+template <class T>
+int answering::run(
+    bool each, const std::function<void()>& action, const std::function<void(T*)>& answer)
+{
     answering::Wait wait;
+    wait.each = each;
     wait.fits = [](QWidget* widget) { return qobject_cast<T*>(widget) != nullptr; };
     wait.answer = [&answer](QWidget* widget) { answer(qobject_cast<T*>(widget)); };
     auto& open = answering::waits();

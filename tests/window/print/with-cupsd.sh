@@ -6,6 +6,10 @@
 #   abweisend   refuses jobs ("Papierstau")
 #   angehalten  stopped ("Wartung"): takes jobs and holds them
 #   weg         for the command to delete
+#   stockt      a backend that takes each job and fails ("Die Leitung zum Drucker ist
+#               unterbrochen"), error policy stop-printer: CUPS stops the printer, the job waits
+#   bricht_ab   the same backend, error policy abort-job: CUPS aborts the job
+#   zoegert     a backend that takes each job and keeps it for 20 s, then ends without a page
 # and cupsd's process id in FROSTELLE_CUPSD_PID, for a command that stops it to see what follows.
 # Works as root (cupsd runs its backend as lp) and as any other user (as that user). Exit status
 # 77 when cupsd cannot start here.
@@ -48,7 +52,22 @@ folder=${DEVICE_URI#frostelle:}
 if [ -n "${6:-}" ]; then cat "$6"; else cat; fi >"$folder/job-$1.part" || exit 1
 mv "$folder/job-$1.part" "$folder/job-$1"
 BACKEND
-chmod 700 "$folder/bin/backend/frostelle"
+cat >"$folder/bin/backend/scheitert" <<'BACKEND'
+#!/bin/sh
+# Reads the job, then fails as a printer that has gone away does; CUPS shows its ERROR line.
+[ $# -eq 0 ] && { echo 'file scheitert "Scheitert" "Frostelle test"'; exit 0; }
+if [ -n "${6:-}" ]; then cat "$6"; else cat; fi >/dev/null
+echo 'ERROR: Die Leitung zum Drucker ist unterbrochen' >&2
+exit 1
+BACKEND
+cat >"$folder/bin/backend/zoegert" <<'BACKEND'
+#!/bin/sh
+# Keeps the job a while (cupsd ends it sooner when the job is cancelled or cupsd stops).
+[ $# -eq 0 ] && { echo 'file zoegert "Zoegert" "Frostelle test"'; exit 0; }
+if [ -n "${6:-}" ]; then cat "$6"; else cat; fi >/dev/null
+exec sleep 20
+BACKEND
+chmod 700 "$folder/bin/backend/frostelle" "$folder/bin/backend/scheitert" "$folder/bin/backend/zoegert"
 
 cat >"$folder/cupsd.conf" <<CONF
 Listen $folder/cups.sock
@@ -104,6 +123,9 @@ fi
 "$lpadmin" -p abweisend -E -v "frostelle:$folder/jobs" && cupsreject -r Papierstau abweisend || exit 1
 "$lpadmin" -p angehalten -E -v "frostelle:$folder/jobs" && cupsdisable -r Wartung angehalten || exit 1
 "$lpadmin" -p weg -E -v "frostelle:$folder/jobs" || exit 1
+"$lpadmin" -p stockt -E -v scheitert:/ -o printer-error-policy=stop-printer || exit 1
+"$lpadmin" -p bricht_ab -E -v scheitert:/ -o printer-error-policy=abort-job || exit 1
+"$lpadmin" -p zoegert -E -v zoegert:/ || exit 1
 
 FROSTELLE_CUPS_JOBS=$folder/jobs FROSTELLE_CUPSD_PID=$pid "$@"
 status=$?
