@@ -3,8 +3,8 @@
 // compositor draws no frame or does not tell the bounds; the probe's windows never get a picture
 // and are gone when it returns.
 
-#include "FakeCompositor.h"
 #include "WaylandDecoration.h"
+#include "FakeCompositor.h"
 
 #include <gtest/gtest.h>
 
