@@ -5,21 +5,24 @@
 # where it is). Frostelle twice: the binary `make run` starts (scripts/run-frostelle) and the one
 # the package installs (stripped, as `cmake --install --strip` and CPack leave it).
 #
-#   bench/first-frame.sh [BUILD] [--runs N] [DESKTOP...]
+#   bench/first-frame.sh [BUILD] [--runs N] [--program LABEL=PATH]... [DESKTOP...]
 #
-# BUILD is a build with the benchmarks (default build/bench, as `make bench` makes it). The three
-# programs start in turn, N times each (default 15), after one start each that is not counted;
-# the table gives each one's median in ms and its median against the bare window's. Each desktop
-# is started on its own and stopped again by its process id.
+# BUILD is a build with the benchmarks (default build/bench, as `make bench` makes it); --program
+# adds another program to set beside them (an older build's, say). The programs start in turn, N
+# times each (default 15), after one start each that is not counted; the table gives each one's
+# median in ms and its median against the bare window's. Each desktop is started on its own and
+# stopped again by its process id.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build=$root/build/bench
 runs=15
 desktops=()
+extra=()
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2; shift ;;
+    --program) extra+=("$2"); shift ;;
     openbox | weston | mutter | kwin | sway) desktops+=("$1") ;;
     *) build=$(cd "$1" && pwd) || exit 2 ;;
     esac
@@ -101,23 +104,35 @@ measure() { # desktop
             ;;
         esac
         "$parts/first-frame" --hook "$parts/first-frame-hook.so" --runs "$runs" \
-            bare="$parts/bare-window" run="$run_binary" package="$package_binary"
+            bare="$parts/bare-window" "make run"="$run_binary" package="$package_binary" "${extra[@]}"
     )
 }
 
-printf '\n| desktop | bare Qt ms | make run ms | ratio | package ms | ratio |\n|---|---|---|---|---|---|\n'
+labels=("make run" package)
+for program in "${extra[@]}"; do labels+=("${program%%=*}"); done
+header="| desktop | bare Qt ms |"
+rule="|---|---|"
+for label in "${labels[@]}"; do
+    header+=" $label ms | ratio |"
+    rule+="---|---|"
+done
+printf '\n%s\n%s\n' "$header" "$rule"
 for desktop in "${desktops[@]}"; do
     result=$(measure "$desktop")
     status=$?
     if [ "$status" -eq 77 ]; then
-        echo "| $desktop | not installed | | | | |"
+        echo "| $desktop | not installed |"
         continue
     elif [ "$status" -ne 0 ]; then
-        echo "| $desktop | failed: $(tr '\n' ' ' <<<"$result") | | | | |"
+        echo "| $desktop | failed: $(tr '\n' ' ' <<<"$result") |"
         continue
     fi
+    # The launcher's lines: label, median, lowest, highest, median against the first program's.
     awk -v desktop="$desktop" '
-        { median[$1] = $2; ratio[$1] = $5 }
-        END { printf "| %s | %s | %s | %s | %s | %s |\n", desktop, median["bare"], median["run"],
-            ratio["run"], median["package"], ratio["package"] }' <<<"$result"
+        { n++; median[n] = $(NF - 3); ratio[n] = $NF }
+        END {
+            line = "| " desktop " | " median[1] " |"
+            for (i = 2; i <= n; i++) line = line " " median[i] " | " ratio[i] " |"
+            print line
+        }' <<<"$result"
 done

@@ -55,6 +55,8 @@ done <<TABLE
 1|frostelle: no display: DISPLAY is not set|-platform xcb
 1|frostelle: cannot open the window: no X display at ':@' (DISPLAY)|QT_QPA_PLATFORM=wayland;xcb DISPLAY=:@
 1|frostelle: no display: WAYLAND_DISPLAY is not set|-platform wayland
+1|frostelle: cannot open the window: no Wayland connection at file descriptor 99 (WAYLAND_SOCKET)|WAYLAND_SOCKET=99 -platform wayland
+1|frostelle: cannot open the window: no Wayland connection at file descriptor x (WAYLAND_SOCKET)|WAYLAND_SOCKET=x WAYLAND_DISPLAY=frostelle-none -platform wayland
 1|frostelle: no display: neither DISPLAY nor WAYLAND_DISPLAY is set, nor XDG_RUNTIME_DIR for Wayland's default wayland-0|XDG_RUNTIME_DIR=
 1|frostelle: no display: WAYLAND_DISPLAY is not set, nor XDG_RUNTIME_DIR for Wayland's default wayland-0|XDG_RUNTIME_DIR= -platform wayland
 1|frostelle: cannot open the window: no Wayland display at 'frostelle-none' (WAYLAND_DISPLAY; XDG_RUNTIME_DIR is not set)|XDG_RUNTIME_DIR= WAYLAND_DISPLAY=frostelle-none -platform wayland

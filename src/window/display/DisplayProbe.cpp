@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -20,6 +21,9 @@ namespace {
         QByteArray x11;
         const char* x11Source = "DISPLAY";
         QByteArray wayland; // empty when WAYLAND_DISPLAY is not set
+        // A compositor that starts its client hands it a connection: its number, which wins over
+        // WAYLAND_DISPLAY. Empty when WAYLAND_SOCKET is not set.
+        QByteArray waylandSocket;
     };
 
     // The socket libwayland connects to when WAYLAND_DISPLAY is not set, in XDG_RUNTIME_DIR.
@@ -34,7 +38,7 @@ namespace {
     Display displayOf(const QStringList& arguments)
     {
         Display display { qEnvironmentVariable("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), "DISPLAY",
-            qgetenv("WAYLAND_DISPLAY") };
+            qgetenv("WAYLAND_DISPLAY"), qgetenv("WAYLAND_SOCKET") };
         for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
             const QString& option = arguments[i];
             if (option == u"-platform" || option == u"--platform")
@@ -77,6 +81,16 @@ namespace {
         return reachable;
     }
 
+    // Whether the connection handed down is open: libwayland takes it as it stands, and neither
+    // looks further nor lets the program read from it here.
+    bool handedConnectionOpen(const QByteArray& number)
+    {
+        bool isNumber = false;
+        const int fd = number.toInt(&isNumber);
+        struct stat status {};
+        return isNumber && fd >= 0 && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+    }
+
     QByteArray problemOf(const Display& display)
     {
         // Qt tries the platforms of a list such as "wayland;xcb" in turn until one starts.
@@ -98,20 +112,25 @@ namespace {
         // Without WAYLAND_DISPLAY, libwayland and so Qt still find a compositor at its default.
         const QByteArray wayland
             = display.wayland.isEmpty() ? QByteArray(defaultWayland) : display.wayland;
-        if (tryWayland && waylandReachable(wayland))
+        const bool handed = !display.waylandSocket.isEmpty();
+        if (tryWayland
+            && (handed ? handedConnectionOpen(display.waylandSocket) : waylandReachable(wayland)))
             return {};
 
         QByteArrayList missing;
         if (tryX11 && !display.x11.isEmpty())
             missing += "no X display at '" + display.x11 + "' (" + display.x11Source + ")";
-        if (tryWayland && !display.wayland.isEmpty()) {
+        if (tryWayland && handed) {
+            missing += "no Wayland connection at file descriptor " + display.waylandSocket
+                + " (WAYLAND_SOCKET)";
+        } else if (tryWayland && !display.wayland.isEmpty()) {
             missing += "no Wayland display at '" + display.wayland + "' (WAYLAND_DISPLAY"
                 + (lacksRuntimeFolder(display.wayland) ? "; XDG_RUNTIME_DIR is not set)" : ")");
         }
         // Of the default, only a missing runtime folder is told: that nothing listens at
         // wayland-0 goes without saying when WAYLAND_DISPLAY is not set.
-        const QByteArray noDefault
-            = tryWayland && display.wayland.isEmpty() && lacksRuntimeFolder(defaultWayland)
+        const QByteArray noDefault = tryWayland && !handed && display.wayland.isEmpty()
+                && lacksRuntimeFolder(defaultWayland)
             ? ", nor XDG_RUNTIME_DIR for Wayland's default " + QByteArray(defaultWayland)
             : QByteArray();
         if (missing.isEmpty()) {
