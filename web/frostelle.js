@@ -434,12 +434,22 @@ function setUpMenu() {
     const area = canvas.getBoundingClientRect();
     openMenu(event.clientX - area.left, event.clientY - area.top);
   });
-  // The menu key and Shift+F10 open it in the middle of the drawing area, from anywhere.
+  // The menu key and Shift+F10 open it in the middle of the drawing area, from anywhere; the
+  // window's shortcuts save (Ctrl+S, as PNG) and copy (Ctrl+Shift+C); Ctrl+P is the browser's.
   document.addEventListener('keydown', (event) => {
+    const key = event.key.toLowerCase();
     if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
       event.preventDefault();
       const area = canvas.getBoundingClientRect();
       openMenu(area.width / 2, area.height / 2);
+    } else if (event.ctrlKey && !event.altKey && key === 's' && !event.shiftKey) {
+      event.preventDefault();
+      if (keptImage())
+        savePng();
+    } else if (event.ctrlKey && !event.altKey && key === 'c' && event.shiftKey) {
+      event.preventDefault();
+      if (keptImage())
+        copyPicture();
     }
   });
   menu.addEventListener('keydown', (event) => {
