@@ -108,13 +108,24 @@ def field_rules(checks, browser):
 
 
 def arrow_repeat(checks, browser):
-    """A held arrow button steps at once, again after 400 ms, then every 100 ms. Timers never
-    fire early, so a hold of 300 ms steps once, and one of 900 ms at most five times more."""
-    for held, fewest, most in ((300, 1, 1), (900, 2, 6)):
+    """A held arrow button steps at once, again after 400 ms, then every 100 ms. The hold is
+    timed in the page, from the button's pointerdown to its pointerup: timers never fire early,
+    so within it there can be no more repeats than that time allows, and a hold of 900 ms
+    brings at least one."""
+    browser.call(
+        "() => { window.heldFor = {}; for (const type of ['pointerdown', 'pointerup'])"
+        " document.addEventListener(type, () => { window.heldFor[type] = performance.now(); }, true); }"
+    )
+    for hold in (150, 900):
         set_field(browser, "0")
-        browser.click_element("#hoeher", hold_ms=held)
+        browser.click_element("#hoeher", hold_ms=hold)
         steps = int(field_state(browser)[0])
-        checks.true(f"Höher held {held} ms stepped {steps} times, not {fewest} to {most}", fewest <= steps <= most)
+        held = browser.call("() => window.heldFor.pointerup - window.heldFor.pointerdown")
+        most = 1 + (int((held + 2 - 400) // 100) + 1 if held + 2 >= 400 else 0)
+        fewest = 2 if held >= 900 else 1
+        checks.true(
+            f"Höher held {held:.0f} ms stepped {steps} times, not {fewest} to {most}", fewest <= steps <= most
+        )
 
 
 def keyboard(checks, browser):
@@ -278,7 +289,7 @@ def load_outcome(browser, url):
 def main():
     name, page, site, trace = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
     fp.require_files(page, os.path.join(site, "frostelle.html"), trace)
-    browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "110")))
+    browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "50")))
     work = fp.scratch_folder(f"page-{name}")
     checks = Checks()
     try:

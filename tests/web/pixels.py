@@ -45,7 +45,7 @@ def main():
     name, scale, page, trace = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
     failures = sys.argv[5] if len(sys.argv) > 5 else None
     fp.require_files(page, trace)
-    browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "170")))
+    browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "50")))
     work = fp.scratch_folder(f"pixels-{name}")
     began = time.monotonic()
     problems = []
