@@ -71,6 +71,13 @@ async function loadModule() {
   return createFrostelle({ print() {}, printErr() {} });
 }
 
+// The module's memory. With threads a press may grow it on another thread, and the glue's own
+// views see the new buffer only when the glue next looks: the memory's own buffer is the one.
+function memory() {
+  const shared = wasm.wasmMemory;
+  return shared ? shared.buffer : wasm.HEAPU8.buffer;
+}
+
 // Calls into the module with a text as UTF-16 code units in its memory.
 function withText(text, call) {
   const bytes = Math.max(2, text.length * 2);
@@ -78,9 +85,9 @@ function withText(text, call) {
   if (!pointer)
     throw new RangeError('kein Speicher');
   try {
-    const units = wasm.HEAPU16;
+    const units = new Uint16Array(memory(), pointer, text.length);
     for (let i = 0; i < text.length; ++i)
-      units[(pointer >> 1) + i] = text.charCodeAt(i);
+      units[i] = text.charCodeAt(i);
     return call(pointer, text.length);
   } finally {
     wasm._free(pointer);
@@ -203,7 +210,7 @@ function fitCanvas() {
 function keptImage() {
   if (!kept || kept.width === 0 || kept.height === 0)
     return null;
-  const pixels = new Uint8ClampedArray(wasm.HEAPU8.buffer, wasm._frostelle_pixels(),
+  const pixels = new Uint8ClampedArray(memory(), wasm._frostelle_pixels(),
     kept.width * kept.height * 4);
   const shared = typeof SharedArrayBuffer === 'function'
     && pixels.buffer instanceof SharedArrayBuffer;
@@ -321,7 +328,7 @@ function svgText() {
   const pointer = wasm._frostelle_svg();
   if (!pointer)
     throw new RangeError('kein Speicher');
-  const bytes = wasm.HEAPU8.slice(pointer, pointer + wasm._frostelle_svg_length());
+  const bytes = new Uint8Array(memory(), pointer, wasm._frostelle_svg_length()).slice();
   return new TextDecoder().decode(bytes);
 }
 
@@ -384,7 +391,7 @@ function preparePrint() {
     return;
   try {
     paper.innerHTML = svgText().replace(/^<\?xml[^>]*>\s*/, '');
-    const [left, top, right, bottom] = wasm.HEAP32.subarray(box >> 2, (box >> 2) + 4);
+    const [left, top, right, bottom] = new Int32Array(memory(), box, 4);
     const svg = paper.querySelector('svg');
     svg.removeAttribute('width');
     svg.removeAttribute('height');
@@ -427,12 +434,22 @@ function setUpMenu() {
     const area = canvas.getBoundingClientRect();
     openMenu(event.clientX - area.left, event.clientY - area.top);
   });
-  // The menu key and Shift+F10 open it in the middle of the drawing area, from anywhere.
+  // The menu key and Shift+F10 open it in the middle of the drawing area, from anywhere; the
+  // window's shortcuts save (Ctrl+S, as PNG) and copy (Ctrl+Shift+C); Ctrl+P is the browser's.
   document.addEventListener('keydown', (event) => {
+    const key = event.key.toLowerCase();
     if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
       event.preventDefault();
       const area = canvas.getBoundingClientRect();
       openMenu(area.width / 2, area.height / 2);
+    } else if (event.ctrlKey && !event.altKey && key === 's' && !event.shiftKey) {
+      event.preventDefault();
+      if (keptImage())
+        savePng();
+    } else if (event.ctrlKey && !event.altKey && key === 'c' && event.shiftKey) {
+      event.preventDefault();
+      if (keptImage())
+        copyPicture();
     }
   });
   menu.addEventListener('keydown', (event) => {

@@ -14,7 +14,9 @@
 #include <thread>
 #include <version>
 
-#if defined(__cpp_lib_jthread)
+// FROSTELLE_THREAD_STAND_INS takes the stand-ins where the library has its own, for their tests.
+#if defined(__cpp_lib_jthread) && !defined(FROSTELLE_THREAD_STAND_INS)
+#define FROSTELLE_STANDARD_THREADS 1
 #include <stop_token>
 #else
 #include <atomic>
@@ -32,7 +34,7 @@ inline constexpr bool threadsAvailable = false;
 inline constexpr bool threadsAvailable = true;
 #endif
 
-#if defined(__cpp_lib_jthread)
+#if defined(FROSTELLE_STANDARD_THREADS)
 
 using std::jthread;
 using std::stop_callback;
@@ -113,8 +115,8 @@ namespace portable {
 
     class StopCallbackBase {
     public:
-        explicit StopCallbackBase(void (*run)(StopCallbackBase*))
-            : run_(run)
+        explicit StopCallbackBase(void (*invoke)(StopCallbackBase*))
+            : run_(invoke)
         {
         }
         void run() { run_(this); }

@@ -19,8 +19,10 @@ namespace frostelle {
 //    along the line in that order. The walk below then starts where the cut put it, not at the
 //    far end point, so a line from far away can miss a pixel that exact arithmetic would give
 //    it (cut a pixel further out, 1 line in 85 of the random ones differed; cut at 2^23, 1 in 6).
-// 2. The ends go to 26.6 fixed point, truncated toward zero (rounded down, 1 in 700 differed).
-// 3. The axis the line moves along more is the major one; a tie makes x the major axis.
+// 2. The ends go to 26.6 fixed point, truncated toward zero (rounded down instead, 1 line in
+//    700 differed).
+// 3. The axis the line moves along more is the major one (on a tie x, though either axis
+//    gives the same pixels then).
 // 4. The minor coordinate's change per pixel is a 16.16 quotient, truncated toward zero.
 // 5. Square caps lengthen the line by half a pixel at both ends, the start's minor coordinate
 //    going back half a step with it (without that, 4 lines in 10 differed).

@@ -1,6 +1,7 @@
 // The page's WebAssembly module under node: what the page relies on of it, in the three cases
 // below. Usage: node --no-experimental-fetch module.js CASE SITE_FOLDER
-//   threads   the threaded module draws the pixels of the one without threads
+//   threads   the threaded module draws the pixels of the one without threads, walks ahead
+//             between the presses included
 //   memory    a press the memory cannot hold fails with its status and the next press draws
 //   depth     the depth control's rules through the module's calls, as the window has them
 'use strict';
@@ -42,6 +43,9 @@ async function threads() {
   for (const [width, height, panel] of areas) {
     for (let depth = 0; depth <= 12; ++depth) {
       const expected = press(single, depth, width, height, panel);
+      // A walk ahead for another depth, still going or done when the press comes, changes
+      // nothing of it.
+      threaded._frostelle_prepare(12 - depth, width, height, panel);
       const drawn = press(threaded, depth, width, height, panel);
       assert.equal(expected.status, 0);
       assert.deepEqual(drawn, expected, `depth ${depth} in ${width}x${height}, panel ${panel}`);

@@ -3,6 +3,7 @@
 page cross-origin isolated, and the module as application/wasm; Ctrl+C ends it.
 Usage: serve-web.py SERVE_WEB SITE_FOLDER"""
 
+import os
 import signal
 import subprocess
 import sys
@@ -18,23 +19,26 @@ try:
     if " at http://127.0.0.1:" not in line:
         sys.exit(f"serve-web printed no address: {line!r}")
     page = line.split(" at ", 1)[1].split()[0]
-    for address, kind in ((page, "text/html"),
-                          (page.replace("frostelle.html", "frostelle.wasm"), "application/wasm"),
-                          (page.replace("frostelle.html", "frostelle-threads.worker.js"),
-                           "text/javascript")):
+    files = [("frostelle.html", "text/html"), ("frostelle.wasm", "application/wasm")]
+    # The threads' worker, where emscripten makes it a file of its own (3.1.6 does).
+    if os.path.exists(os.path.join(site, "frostelle-threads.worker.js")):
+        files.append(("frostelle-threads.worker.js", "text/javascript"))
+    for name, kind in files:
+        address = page.replace("frostelle.html", name)
         with urllib.request.urlopen(address, timeout=10) as answer:
             headers = answer.headers
             expected = {"Cross-Origin-Opener-Policy": "same-origin",
                         "Cross-Origin-Embedder-Policy": "require-corp"}
-            for name, value in expected.items():
-                if headers.get(name) != value:
-                    failures.append(f"{address}: {name} is {headers.get(name)!r}, not {value!r}")
+            for header, value in expected.items():
+                if headers.get(header) != value:
+                    failures.append(
+                        f"{address}: {header} is {headers.get(header)!r}, not {value!r}")
             if not (headers.get("Content-Type") or "").startswith(kind):
                 failures.append(f"{address}: Content-Type {headers.get('Content-Type')!r}")
 finally:
     server.send_signal(signal.SIGINT)
     try:
-        status = server.wait(timeout=10)
+        server.wait(timeout=10)
     except subprocess.TimeoutExpired:
         server.kill()
         failures.append("serve-web did not end at Ctrl+C")
