@@ -398,6 +398,14 @@ class Chromium(Browser):
         label = self._session("GET", f"/element/{reference}/computedlabel")
         return role, label
 
+    def grant_clipboard(self):
+        """Lets the page read and write the clipboard without asking."""
+        self._cdp("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
+
+    def print_pdf(self):
+        """The page as the browser prints it, a PDF."""
+        return base64.b64decode(self._cdp("Page.printToPDF", printBackground=False)["data"])
+
     def disable_scripts(self, disabled=True):
         self._cdp("Emulation.setScriptExecutionDisabled", value=disabled)
 

@@ -9,10 +9,12 @@ Usage: page_test.py BROWSER PAGE SITE TRACE
   SITE  the folder form's folder
 """
 
+import base64
 import functools
 import http.server
 import os
 import shutil
+import subprocess
 import sys
 import threading
 
@@ -108,13 +110,24 @@ def field_rules(checks, browser):
 
 
 def arrow_repeat(checks, browser):
-    """A held arrow button steps at once, again after 400 ms, then every 100 ms. Timers never
-    fire early, so a hold of 300 ms steps once, and one of 900 ms at most five times more."""
-    for held, fewest, most in ((300, 1, 1), (900, 2, 6)):
+    """A held arrow button steps at once, again after 400 ms, then every 100 ms. The hold is
+    timed in the page, from the button's pointerdown to its pointerup: timers never fire early,
+    so within it there can be no more repeats than that time allows, and a hold of 900 ms
+    brings at least one."""
+    browser.call(
+        "() => { window.heldFor = {}; for (const type of ['pointerdown', 'pointerup'])"
+        " document.addEventListener(type, () => { window.heldFor[type] = performance.now(); }, true); }"
+    )
+    for hold in (150, 900):
         set_field(browser, "0")
-        browser.click_element("#hoeher", hold_ms=held)
+        browser.click_element("#hoeher", hold_ms=hold)
         steps = int(field_state(browser)[0])
-        checks.true(f"Höher held {held} ms stepped {steps} times, not {fewest} to {most}", fewest <= steps <= most)
+        held = browser.call("() => window.heldFor.pointerup - window.heldFor.pointerdown")
+        most = 1 + (int((held + 2 - 400) // 100) + 1 if held + 2 >= 400 else 0)
+        fewest = 2 if held >= 900 else 1
+        checks.true(
+            f"Höher held {held:.0f} ms stepped {steps} times, not {fewest} to {most}", fewest <= steps <= most
+        )
 
 
 def keyboard(checks, browser):
@@ -139,36 +152,89 @@ def keyboard(checks, browser):
     checks.equal("the focus after Space on Zeichnen", focused(browser), "zeichnen")
 
 
-def save_png(checks, browser, work):
-    """The picture menu's "Als PNG speichern": a download whose pixels are the canvas's."""
+def open_picture_menu(browser):
+    """A right click on the drawing area, as a user opens the picture menu."""
+    area = fp.drawing_area(browser)
+    x = area["left"] / area["ratio"] + 20
+    steps = [
+        {"type": "pointerMove", "x": int(x), "y": 20, "duration": 0},
+        {"type": "pointerDown", "button": 2},
+        {"type": "pointerUp", "button": 2},
+    ]
+    browser.actions([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}])
+    browser.wait_for("() => !document.getElementById('menue').hidden", what="the picture menu")
+
+
+def save_from_menu(browser, item):
+    def save():
+        open_picture_menu(browser)
+        browser.click_element(f"#{item}")
+
+    return browser.download(save, timeout=5)
+
+
+def save(checks, browser, trace, work):
+    """The picture menu's "Als PNG speichern" and "Als SVG speichern": downloads whose pixels are
+    the canvas's on the screen, and the very document the window saves for the same press (as
+    frostelle-trace -o writes it)."""
     area = fp.drawing_area(browser)
     shot = os.path.join(work, "shown.png")
     with open(shot, "wb") as out:
         out.write(browser.screenshot())
-
-    def save():
-        x = area["left"] / area["ratio"] + 20
-        browser.actions(
-            [
-                {
-                    "type": "pointer",
-                    "id": "mouse",
-                    "parameters": {"pointerType": "mouse"},
-                    "actions": [
-                        {"type": "pointerMove", "x": int(x), "y": 20, "duration": 0},
-                        {"type": "pointerDown", "button": 2},
-                        {"type": "pointerUp", "button": 2},
-                    ],
-                }
-            ]
-        )
-        browser.wait_for("() => !document.getElementById('menue').hidden", what="the picture menu")
-        browser.click_element("#als-png")
-
-    saved = browser.download(save, timeout=5)
     depth = last_press(browser)["depth"]
-    checks.equal("the saved file's name", os.path.basename(saved), f"frostelle-tiefe-{depth}.png")
-    checks.equal("pixels of the saved PNG that differ from the screen's", fp.differing_pixels(shot, area, saved), 0)
+    png = save_from_menu(browser, "als-png")
+    checks.equal("the saved PNG's name", os.path.basename(png), f"frostelle-tiefe-{depth}.png")
+    checks.equal("pixels of the saved PNG that differ from the screen's", fp.differing_pixels(shot, area, png), 0)
+    svg = save_from_menu(browser, "als-svg")
+    checks.equal("the saved SVG's name", os.path.basename(svg), f"frostelle-tiefe-{depth}.svg")
+    window_svg = os.path.join(work, "window.svg")
+    fp.trace_picture(trace, depth, area, window_svg)
+    with open(svg, "rb") as saved, open(window_svg, "rb") as window:
+        checks.true("the saved SVG is not the window's for the same press", saved.read() == window.read())
+
+
+def copy_picture(checks, browser, work):
+    """The picture menu's "Bild kopieren": the clipboard holds a PNG of the canvas's pixels.
+    (Chromium, whose clipboard a test may read once it is granted.)"""
+    browser.grant_clipboard()
+    area = fp.drawing_area(browser)
+    shot = os.path.join(work, "copied-shown.png")
+    with open(shot, "wb") as out:
+        out.write(browser.screenshot())
+    open_picture_menu(browser)
+    browser.click_element("#kopieren")
+    copied = browser.wait_for(
+        "async () => { const items = await navigator.clipboard.read();"
+        " const item = items.find((i) => i.types.includes('image/png')); if (!item) return null;"
+        " const bytes = new Uint8Array(await (await item.getType('image/png')).arrayBuffer());"
+        " let text = ''; for (const b of bytes) text += String.fromCharCode(b); return btoa(text); }",
+        timeout=5,
+        what="a PNG on the clipboard",
+    )
+    picture = os.path.join(work, "copied.png")
+    with open(picture, "wb") as out:
+        out.write(base64.b64decode(copied))
+    checks.equal("pixels of the copied PNG that differ from the screen's", fp.differing_pixels(shot, area, picture), 0)
+
+
+def printed(checks, browser, work):
+    """Printing prints the figure alone, as vector: Chromium's PDF of the page holds no image
+    and no text (no panel), and its page shows the figure."""
+    pdf = os.path.join(work, "printed.pdf")
+    with open(pdf, "wb") as out:
+        out.write(browser.print_pdf())
+    images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
+    checks.equal("images in the printed PDF", images.splitlines()[2:], [])
+    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    checks.equal("text in the printed PDF", text.strip(), "")
+    subprocess.run(["pdftocairo", "-png", "-r", "48", "-singlefile", pdf, os.path.join(work, "printed")], check=True)
+    dark = subprocess.run(
+        ["/usr/bin/convert", os.path.join(work, "printed.png"), "-threshold", "50%", "-negate", "-format", "%[fx:mean*w*h]", "info:"],
+        capture_output=True,
+        text=True,
+        check=True,
+    ).stdout
+    checks.true(f"the printed page shows no figure ({dark} dark pixels)", float(dark) > 100)
 
 
 def address(checks, browser, page, trace, work):
@@ -278,7 +344,7 @@ def load_outcome(browser, url):
 def main():
     name, page, site, trace = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
     fp.require_files(page, os.path.join(site, "frostelle.html"), trace)
-    browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "110")))
+    browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "50")))
     work = fp.scratch_folder(f"page-{name}")
     checks = Checks()
     try:
@@ -293,7 +359,10 @@ def main():
             check_accessible(checks, browser, "bild", "image", "Koch'sche Frostelle der Tiefe fünf")
             field_rules(checks, browser)
             arrow_repeat(checks, browser)
-            save_png(checks, browser, work)
+            save(checks, browser, trace, work)
+            if isinstance(browser, browsers.Chromium):
+                copy_picture(checks, browser, work)
+                printed(checks, browser, work)
             address(checks, browser, page, trace, work)
             too_large(checks, browser)
             if isinstance(browser, browsers.Chromium):

@@ -45,12 +45,25 @@ def main():
     name, scale, page, trace = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
     failures = sys.argv[5] if len(sys.argv) > 5 else None
     fp.require_files(page, trace)
-    browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "170")))
+    browsers.deadline(float(os.environ.get("FROSTELLE_TEST_DEADLINE", "50")))
     work = fp.scratch_folder(f"pixels-{name}")
+    try:
+        count, problems, seconds = run_cases(name, scale, page, trace, failures, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{name} at scale {scale}: {count} presses compared in {seconds:.1f} s")
+    if problems:
+        raise AssertionError(f"{len(problems)} of {count} cases differ:\n  " + "\n  ".join(problems))
+
+
+def run_cases(name, scale, page, trace, failures, work):
+    """Presses every case in one browser; the trace tool and the comparison of one case run
+    while the browser draws the next."""
     began = time.monotonic()
     problems = []
     count = 0
-    # The trace tool and the comparison of one case run while the browser draws the next.
+    if failures:
+        shutil.rmtree(failures, ignore_errors=True)
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool, browsers.start(name, scale) as browser:
         checks = []
         first = True
@@ -69,9 +82,12 @@ def main():
             for depth in depths:
                 fp.enter_depth(browser, str(depth))
                 fp.press_zeichnen(browser)
+                # The press in this area: one of the same depth in the area before cannot count.
                 browser.wait_for(
-                    "(d) => { const p = window.frostelle.press(); return p !== null && p.depth === d; }",
+                    "(d, w) => { const p = window.frostelle.press(); return p !== null && p.depth === d"
+                    " && p.geometry.client.width === w; }",
                     depth,
+                    area["left"] + area["width"],
                     what=f"the press of depth {depth}",
                 )
                 case = f"{width}x{height}_d{depth}"
@@ -88,10 +104,7 @@ def main():
                     os.makedirs(failures, exist_ok=True)
                     shutil.copy(shot, failures)
                     shutil.copy(picture, failures)
-    shutil.rmtree(work, ignore_errors=True)
-    print(f"{name} at scale {scale}: {count} presses compared in {time.monotonic() - began:.1f} s")
-    if problems:
-        raise AssertionError(f"{len(problems)} of {count} cases differ:\n  " + "\n  ".join(problems))
+    return count, problems, time.monotonic() - began
 
 
 def compare(trace, depth, area, shot, work, case):
