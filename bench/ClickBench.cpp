@@ -42,10 +42,17 @@ TFrostellenForm* openForm()
     form->setTop(0);
     form->resize(client);
     form->show();
-    if (!QTest::qWaitForWindowExposed(form)
-        || QSize(form->ClientWidth(), form->ClientHeight()) != client)
+    if (!QTest::qWaitForWindowExposed(form))
         return nullptr;
     form->findChild<TSpinEdit*>("TiefenSpinEdit")->editor()->setText("12");
+    // The stored size is the outer one: once a window manager has framed the window, the client
+    // area is given its size. Then, as before a user's click, the window holds its size and
+    // depth for a moment, which the drawing makes ready for.
+    QTest::qWait(300);
+    form->resize(client);
+    QTest::qWait(300);
+    if (QSize(form->ClientWidth(), form->ClientHeight()) != client)
+        return nullptr;
     return form;
 }
 
@@ -139,7 +146,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     TFrostellenForm* form = x11::available() ? openForm() : nullptr;
     if (!form) {
-        std::fprintf(stderr, "click-to-pixels: needs an X server with a screen of 3840x2160\n");
+        std::fprintf(stderr,
+            "click-to-pixels: needs an X server with room for a client area of 3840x2160\n");
         return 77;
     }
     benchmark::RegisterBenchmark("click-to-pixels/3840x2160", BM_ClickToPixels, form)
