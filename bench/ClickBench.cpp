@@ -3,19 +3,17 @@
 // into the window's backing store, Qt's flush of it to the server, and the server's own work until
 // it answers a request sent after the flush. Beside them one plain copy of such a picture, the
 // yardstick of the goal (click to pixels within twice a press and one copy). It needs an X
-// server with a screen of that size at least (bench/click-to-pixels.sh starts one) and exits
-// with 77 without one.
+// server with room for such a window (bench/click-to-pixels.sh starts one) and exits with 77
+// without one.
 
 #include "FrostellenUnit.h"
 #include "TSpinEdit.h"
 #include "X11Window.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 #include <benchmark/benchmark.h>

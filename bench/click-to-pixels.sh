@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Click to pixels at 3840x2160 on an X server of its own: Xvfb with a screen that holds such a
-# window with a frame round it, and
-# frostelle-click-bench, both on the cores CORES names (taskset's list, default 0,1: a machine
-# of two cores). WM names a window manager to run there as well (WM=openbox, say). Further
-# arguments go to the benchmark (--benchmark_filter=..., say).
+# Click to pixels at 3840x2160 on an X server of its own: Xvfb, its screen room for such a window
+# with a frame round it, and frostelle-click-bench, both on the cores CORES names (taskset's
+# list, default 0,1: a machine of two cores). WM names a window manager to run there as well
+# (WM=openbox, say). Further arguments go to the benchmark (--benchmark_filter=..., say).
 set -u
 bench=${1:?usage: click-to-pixels.sh FROSTELLE-CLICK-BENCH [benchmark arguments]}
 shift
@@ -24,7 +23,13 @@ export DISPLAY=:$(cat "$dir/display")
 if [ -n "${WM:-}" ]; then
     taskset -c "$cores" "$WM" >"$dir/wm.log" 2>&1 &
     manager=$!
-    sleep 1 # no window of its own to wait for
-    kill -0 "$manager" 2>/dev/null || { echo "click-to-pixels: $WM did not start" >&2; exit 77; }
+    # Up once it names itself on the root window, as EWMH managers do.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        kill -0 "$manager" 2>/dev/null || break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+        || { echo "click-to-pixels: $WM did not start" >&2; exit 77; }
 fi
 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$dir taskset -c "$cores" "$bench" "$@"
