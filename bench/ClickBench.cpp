@@ -3,19 +3,17 @@
 // into the window's backing store, Qt's flush of it to the server, and the server's own work until
 // it answers a request sent after the flush. Beside them one plain copy of such a picture, the
 // yardstick of the goal (click to pixels within twice a press and one copy). It needs an X
-// server with a screen of that size at least (bench/click-to-pixels.sh starts one) and exits
-// with 77 without one.
+// server with room for such a window (bench/click-to-pixels.sh starts one) and exits with 77
+// without one.
 
 #include "FrostellenUnit.h"
 #include "TSpinEdit.h"
 #include "X11Window.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -42,10 +40,17 @@ TFrostellenForm* openForm()
     form->setTop(0);
     form->resize(client);
     form->show();
-    if (!QTest::qWaitForWindowExposed(form)
-        || QSize(form->ClientWidth(), form->ClientHeight()) != client)
+    if (!QTest::qWaitForWindowExposed(form))
         return nullptr;
     form->findChild<TSpinEdit*>("TiefenSpinEdit")->editor()->setText("12");
+    // The stored size is the outer one: once a window manager has framed the window, the client
+    // area is given its size. Then, as before a user's click, the window holds its size and
+    // depth for a moment, which the drawing makes ready for.
+    QTest::qWait(300);
+    form->resize(client);
+    QTest::qWait(300);
+    if (QSize(form->ClientWidth(), form->ClientHeight()) != client)
+        return nullptr;
     return form;
 }
 
@@ -139,7 +144,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     TFrostellenForm* form = x11::available() ? openForm() : nullptr;
     if (!form) {
-        std::fprintf(stderr, "click-to-pixels: needs an X server with a screen of 3840x2160\n");
+        std::fprintf(stderr,
+            "click-to-pixels: needs an X server with room for a client area of 3840x2160\n");
         return 77;
     }
     benchmark::RegisterBenchmark("click-to-pixels/3840x2160", BM_ClickToPixels, form)
