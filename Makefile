@@ -65,10 +65,12 @@ fuzz:
 	@$(MAKE) --no-print-directory PRESET=fuzz build
 	@ctest --preset fuzz -j $(JOBS)
 
-# The benchmarks in an optimised build of their own (the bench preset), without the tests.
+# The benchmarks in an optimised build of their own (the bench preset), without the tests; then
+# the start, Frostelle's first frame against a bare Qt window's under each installed desktop.
 bench:
 	@$(MAKE) --no-print-directory PRESET=bench TESTING=OFF build
 	@build/bench/bench/frostelle-bench
+	@bench/first-frame.sh build/bench
 
 # The same benchmarks with the software extended arithmetic forced, to set beside make bench's.
 bench-portable:

@@ -2,7 +2,9 @@
 # How long Frostelle takes from its exec to its first frame, against a bare Qt Widgets window of
 # the same size with a label, a spin box and a button (bench/start/BareWindow.cpp), under each
 # desktop that is installed: X11 (Xvfb and openbox), Weston, mutter and KWin on Wayland (and sway,
-# where it is). Frostelle twice: the binary `make run` starts (scripts/run-frostelle) and the one
+# where it is). kwin-no-checks is KWin as the end-to-end tests start it, with
+# KWIN_WAYLAND_NO_PERMISSION_CHECKS=1: that KWin 5.27 reads the whole executable of each client
+# that connects, twice, which a KWin that checks permissions does not. Frostelle twice: the binary `make run` starts (scripts/run-frostelle) and the one
 # the package installs (stripped, as `cmake --install --strip` and CPack leave it).
 #
 #   bench/first-frame.sh [BUILD] [--runs N] [--program LABEL=PATH]... [DESKTOP...]
@@ -23,12 +25,12 @@ while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2; shift ;;
     --program) extra+=("$2"); shift ;;
-    openbox | weston | mutter | kwin | sway) desktops+=("$1") ;;
+    openbox | weston | mutter | kwin | kwin-no-checks | sway) desktops+=("$1") ;;
     *) build=$(cd "$1" && pwd) || exit 2 ;;
     esac
     shift
 done
-[ ${#desktops[@]} -gt 0 ] || desktops=(openbox weston mutter kwin sway)
+[ ${#desktops[@]} -gt 0 ] || desktops=(openbox weston mutter kwin kwin-no-checks sway)
 
 parts=$build/bench/start
 for part in bare-window first-frame first-frame-hook.so; do
@@ -73,9 +75,10 @@ measure() { # desktop
                 compositor=(mutter --headless --wayland --no-x11 --virtual-monitor 1600x1200
                     --wayland-display "$socket")
                 ;;
-            kwin)
+            kwin | kwin-no-checks)
                 command -v kwin_wayland >/dev/null || exit 77
                 compositor=("$(command -v kwin_wayland)")
+                [ "$1" = kwin-no-checks ] && export KWIN_WAYLAND_NO_PERMISSION_CHECKS=1
                 # Debian's kwin_wayland carries a file capability that a container may refuse
                 # to execute; its dynamic loader runs it without (tests/e2e/wayland-desktop-e2e.sh).
                 if ! "${compositor[0]}" --version >/dev/null 2>&1; then
