@@ -50,7 +50,8 @@ check: build
 # AddressSanitizer and UndefinedBehaviorSanitizer with leak checking, the drawing's threads
 # under ThreadSanitizer (the window's tests left out: Qt's own threads meet in ways it cannot
 # see ordered), and the fuzz targets in a clang build. Each runs whatever the others gave; a
-# summary at the end names what failed.
+# summary at the end counts each build's passes, skips and failures, names the skips (with their
+# reasons) and the failures, and gives the whole run's time.
 test: deps
 	@MAKE='$(MAKE)' scripts/test-builds -j $(JOBS) --format-check $(TEST_PRESETS)
 

@@ -85,21 +85,31 @@ capture "$e2e_work/before.png"
 colour=$(/usr/bin/convert "$e2e_work/before.png" -crop "1x1+$((w - 2))+$((h - 2))" -depth 8 txt:- \
     | grep -o '#[0-9A-F]\{6\}' | head -n1)
 resize_window $((w - 120)) $((h - 120))
-# A manager may keep a window maximised along an axis (mutter maximises one nearly the screen's
-# size, KWin one as tall as the screen vertically): only what did shrink is uncovered.
+# Stopped before its size is read: a maximise the manager makes later uncovers only what the
+# X server paints, and one it made before shows in the size.
+kill -STOP "$program_pid"
+# A manager may keep a window maximised along an axis (mutter 43 maximises one nearly the
+# screen's size as it appears, KWin one as tall as the screen vertically): only what did shrink
+# is uncovered. mutter 48 may answer the shrink itself by maximising the window, at once or a
+# moment later: then it stays maximised whatever size is asked of it.
 read -r shrunk_width shrunk_height < <(window_size | tr x ' ')
 strips=()
 ((shrunk_width < w)) && strips+=("$((w - shrunk_width))x$h+$shrunk_width+0")
 ((shrunk_height < h)) && strips+=("${w}x$((h - shrunk_height))+0+$shrunk_height")
 case $manager in
     mutter | kwin)
-        [ ${#strips[@]} -gt 0 ] || echo "NOTE: $manager keeps the window at ${w}x$h (maximised): a resize uncovers nothing"
+        [ ${#strips[@]} -gt 0 ] || echo "NOTE: $manager keeps the window at $(window_size) (maximised): a resize uncovers nothing"
         ;;
     *) has_size "$((w - 120))x$((h - 120))" || fail "the window did not shrink to $((w - 120))x$((h - 120)) but $(window_size)" ;;
 esac
-kill -STOP "$program_pid"
+maximised() { xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_; }
+grown_back() {
+    has_size "${w}x$h" && return 0
+    case $manager in mutter | kwin) maximised ;; *) return 1 ;; esac
+}
 xdotool windowsize "$window" "$w" "$h"
-poll 10 has_size "${w}x$h" || fail "the window did not grow back to ${w}x$h but $(window_size)"
+poll 10 grown_back || fail "the window did not grow back to ${w}x$h but $(window_size)"
+has_size "${w}x$h" || echo "NOTE: $manager keeps the window maximised at $(window_size), not the ${w}x$h asked"
 capture "$e2e_work/uncovered.png"
 kill -CONT "$program_pid"
 for strip in "${strips[@]}"; do
