@@ -30,12 +30,23 @@ namespace {
     void fillRow(Pixel* pixel, Pixel* end, Pixel colour, bool streamed)
     {
 #if defined(__SSE2__)
+        // Sixteen bytes a store, four stores a turn: at -O2 the compiler leaves a plain fill of the
+        // row one pixel a store, a fifth of the speed (docs/performance.md).
+        const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
         if (streamed) {
-            const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
             for (; pixel < end && (reinterpret_cast<std::uintptr_t>(pixel) & 15) != 0; ++pixel)
                 *pixel = colour;
             for (; end - pixel >= 4; pixel += 4)
                 _mm_stream_si128(reinterpret_cast<__m128i*>(pixel), four);
+        } else {
+            for (; end - pixel >= 16; pixel += 16) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), four);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 4), four);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 8), four);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 12), four);
+            }
+            for (; end - pixel >= 4; pixel += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), four);
         }
 #else
         (void)streamed;

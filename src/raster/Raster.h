@@ -50,6 +50,24 @@ public:
         longLine(x1, y1, x2, y2);
     }
 
+    // The next line of a polyline, from (x1, y1), which startDrawn says the line before has set
+    // already (nothing painted since): a step then needs its far end alone, half the work of a
+    // deep press's steps. True when this line has surely set its far end: a step; a longer line
+    // ends where the rule puts it, which can be beside the end point itself.
+    bool continueLine(
+        std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, bool startDrawn)
+    {
+        const std::int64_t dx = std::int64_t { x2 } - x1, dy = std::int64_t { y2 } - y1;
+        if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+            if (!startDrawn)
+                plot(x1, y1);
+            plot(x2, y2);
+            return true;
+        }
+        longLine(x1, y1, x2, y2);
+        return false;
+    }
+
     // Windows' Rectangle: x2 and y2 are exclusive, so the outline runs along the last column and
     // row inside; filled with the brush, outlined with the pen. Corners in any order, anywhere in
     // the 32-bit range.

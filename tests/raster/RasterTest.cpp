@@ -254,6 +254,21 @@ TEST(RasterLine, TheCanvasDrawsFromThePenAndMovesIt)
     EXPECT_EQ(surface.picture(), rows({ "......", ".####.", "....#.", "#...#." }));
 }
 
+// The canvas leaves out a step's first end when the line before set it; a Rectangle over that
+// pixel, or a longer line (whose rule can end beside its end point), make it set it again.
+TEST(RasterLine, TheCanvasSetsThePensPixelAgainAfterARectangle)
+{
+    GuardedSurface surface(6, 4);
+    Raster raster(surface.view());
+    raster.setBrushColor(red);
+    RasterCanvas canvas(raster);
+    canvas.MoveTo(2, 1);
+    canvas.LineTo(3, 1);
+    canvas.Rectangle(0, 0, 6, 4); // paints over the pen's pixel (3, 1) in red
+    canvas.LineTo(4, 2);
+    EXPECT_EQ(surface.picture(), rows({ "######", "#rr#r#", "#rrr##", "######" }));
+}
+
 struct RecordedLine {
     const char* name;
     std::int32_t x1, y1, x2, y2;

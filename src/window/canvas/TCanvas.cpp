@@ -57,8 +57,8 @@ bool TCanvas::begin()
 
 void TCanvas::lineTo(std::int32_t x, std::int32_t y)
 {
-    if (begin())
-        raster_.line(pen_.x(), pen_.y(), x, y);
+    // The first line on this surface: nothing of it is drawn yet.
+    penDrawn_ = begin() && raster_.continueLine(pen_.x(), pen_.y(), x, y, false);
     pen_ = QPoint(x, y);
 }
 
@@ -66,6 +66,7 @@ void TCanvas::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
 {
     if (begin())
         raster_.rectangle(x1, y1, x2, y2);
+    penDrawn_ = false; // it may have painted over the pen's pixel
 }
 
 void TCanvas::finish()

@@ -40,12 +40,16 @@ public:
     // repaint. finish() makes the canvas untouched again.
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
-    void MoveTo(std::int32_t x, std::int32_t y) { pen_ = QPoint(x, y); }
+    void MoveTo(std::int32_t x, std::int32_t y)
+    {
+        pen_ = QPoint(x, y);
+        penDrawn_ = false;
+    }
     void LineTo(std::int32_t x, std::int32_t y)
     {
         // Inline: nearly every line of a deep press is a step that the raster draws inline.
         if (painting_) {
-            raster_.line(pen_.x(), pen_.y(), x, y);
+            penDrawn_ = raster_.continueLine(pen_.x(), pen_.y(), x, y, penDrawn_);
             pen_ = QPoint(x, y);
             return;
         }
@@ -68,6 +72,8 @@ private:
     QRegion clip_;
     QColor brush_ { Qt::white };
     QPoint pen_;
+    // The line before has set the pen's pixel, and nothing has painted since.
+    bool penDrawn_ = false;
     // While painting (never once finished): the raster on the surface's pixels.
     bool painting_ = false;
     Raster raster_;

@@ -37,6 +37,7 @@ private slots:
     void stepsOverAnEdgeMatchThePaintersLine_data();
     void stepsOverAnEdgeMatchThePaintersLine();
     void stepsAfterFinishGoToTheNewSurface();
+    void stepAfterARectangleSetsThePensPixel();
     void deepPressMatchesThePaintersLines_data();
     void deepPressMatchesThePaintersLines();
 
@@ -404,6 +405,25 @@ void CanvasTest::stepsAfterFinishGoToTheNewSurface()
     canvas.finish();
     QCOMPARE(blackPixels(surface), 2);
     QCOMPARE(surface.pixel(41, 30), qRgb(0, 0, 0));
+}
+
+// A step leaves out its first end when the line before set it: not after a Rectangle, which
+// may have painted over it.
+void CanvasTest::stepAfterARectangleSetsThePensPixel()
+{
+    QImage image = blank(6, 4);
+    {
+        TCanvas canvas(&image);
+        canvas.setClipRegion(image.rect());
+        canvas.setBrushColor(Qt::red);
+        canvas.MoveTo(2, 1);
+        canvas.LineTo(3, 1);
+        canvas.Rectangle(0, 0, 6, 4);
+        canvas.LineTo(4, 2);
+    }
+    QCOMPARE(image.pixel(3, 1), qRgb(0, 0, 0));
+    QCOMPARE(image.pixel(2, 1), qRgb(255, 0, 0));
+    QCOMPARE(image.pixel(4, 2), qRgb(0, 0, 0));
 }
 
 namespace {
