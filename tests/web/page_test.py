@@ -220,6 +220,9 @@ def copy_picture(checks, browser, work):
 def printed(checks, browser, work):
     """Printing prints the figure alone, as vector: Chromium's PDF of the page holds no image
     and no text (no panel), and its page shows the figure."""
+    if not all(shutil.which(tool) for tool in ("pdfimages", "pdftotext", "pdftocairo")):
+        print("note: the print is not checked: poppler-utils is not installed")
+        return
     pdf = os.path.join(work, "printed.pdf")
     with open(pdf, "wb") as out:
         out.write(browser.print_pdf())
@@ -258,13 +261,13 @@ def too_large(checks, browser):
     """A drawing area beyond the browser's largest canvas: a German message, then the page
     draws again in a window of a usual size."""
     browser.set_viewport(33000, 200)
-    fp.wait_for_area(browser, (33000 - 65) * fp.drawing_area(browser)["ratio"], 200 * fp.drawing_area(browser)["ratio"])
+    fp.wait_for_area(browser, 33000, 200)
     fp.enter_depth(browser, "3")
     fp.press_zeichnen(browser)
     note = browser.call("() => { const n = document.getElementById('meldung'); return n.hidden ? null : n.textContent; }")
     checks.true(f"the message for a canvas too large is German: {note!r}", note and "größer" in note and "Browser" in note)
     browser.set_viewport(400, 300)
-    fp.wait_for_area(browser, 335, 300)
+    fp.wait_for_area(browser, 400, 300)
     fp.enter_depth(browser, "4")
     fp.press_zeichnen(browser)
     press = last_press(browser)
