@@ -20,7 +20,6 @@ import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -95,12 +94,6 @@ def find_program(setting, *names):
         if found:
             return found
     return None
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def process_alive(pid):
@@ -302,27 +295,32 @@ class Chromium(Browser):
         # Chromium's sandbox refuses to start as root; anyone else keeps it.
         if os.geteuid() == 0:
             args.append("--no-sandbox")
-        port = free_port()
-        log = open(os.path.join(self.folder, "chromedriver.log"), "w")
+        log_path = os.path.join(self.folder, "chromedriver.log")
+        log = open(log_path, "w")
+        # With port 0 chromedriver chooses a free port and names it in its log: no race with
+        # another test for one chosen here.
         driver_process = subprocess.Popen(
-            [driver, f"--port={port}", "--allowed-ips=127.0.0.1"],
+            [driver, "--port=0", "--allowed-ips=127.0.0.1"],
             stdout=log,
             stderr=subprocess.STDOUT,
             stdin=subprocess.DEVNULL,
         )
         self._children.append(driver_process)
         self.pids.append(driver_process.pid)
-        self.base = f"http://127.0.0.1:{port}"
         try:
             end = time.monotonic() + 30
             while True:
-                try:
-                    if self._request("GET", "/status", timeout=2)["ready"]:
-                        break
-                except (OSError, urllib.error.URLError):
-                    pass
+                with open(log_path) as reading:
+                    found = re.search(r"started successfully on port (\d+)", reading.read())
+                if found:
+                    self.base = f"http://127.0.0.1:{found.group(1)}"
+                    try:
+                        if self._request("GET", "/status", timeout=2)["ready"]:
+                            break
+                    except (OSError, urllib.error.URLError):
+                        pass
                 if driver_process.poll() is not None or time.monotonic() > end:
-                    raise RuntimeError(f"chromedriver did not start (see {log.name})")
+                    raise RuntimeError(f"chromedriver did not start (see {log_path})")
                 time.sleep(0.05)
             capabilities = {
                 "browserName": "chrome",
