@@ -47,6 +47,7 @@ KEYS = {
     "Backspace": "\ue003",
     "Delete": "\ue017",
     "Control": "\ue009",
+    "F10": "\ue03a",
 }
 
 

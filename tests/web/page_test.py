@@ -187,6 +187,19 @@ def save(checks, browser, trace, work):
     checks.equal("pixels of the saved PNG that differ from the screen's", fp.differing_pixels(shot, area, png), 0)
     svg = save_from_menu(browser, "als-svg")
     checks.equal("the saved SVG's name", os.path.basename(svg), f"frostelle-tiefe-{depth}.svg")
+    # The same by the keyboard alone: Ctrl+S, and the menu by Shift+F10, Down and Enter.
+    browser.call("() => document.getElementById('zeichnen').focus()")
+    by_shortcut = browser.download(lambda: browser.chord("Control", "s"), timeout=5)
+    checks.equal("pixels of the PNG saved by Ctrl+S that differ", fp.differing_pixels(shot, area, by_shortcut), 0)
+
+    def by_menu_keys():
+        browser.chord("Shift", "F10")
+        browser.wait_for("() => !document.getElementById('menue').hidden", timeout=5, what="the menu by Shift+F10")
+        checks.equal("the focus in the menu opened by Shift+F10", focused(browser), "als-png")
+        browser.press_keys("ArrowDown", "Enter")
+
+    checks.equal("the file saved by the menu's keys", os.path.basename(browser.download(by_menu_keys, timeout=5)), os.path.basename(svg))
+    checks.equal("the focus after the menu", focused(browser), "zeichnen")
     window_svg = os.path.join(work, "window.svg")
     fp.trace_picture(trace, depth, area, window_svg)
     with open(svg, "rb") as saved, open(window_svg, "rb") as window:
