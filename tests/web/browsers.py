@@ -336,7 +336,9 @@ class Chromium(Browser):
                     },
                 },
             }
-            created = self._request("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}}, timeout=60)
+            created = self._request(
+                "POST", "/session", {"capabilities": {"alwaysMatch": capabilities}}, timeout=60
+            )
             self.session = created["sessionId"]
             self.pids.append(created["capabilities"]["goog:processID"])
             self._cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
@@ -355,7 +357,8 @@ class Chromium(Browser):
             value = json.load(error)["value"]
             if value.get("error") == "javascript error":
                 raise PageError(value.get("message")) from None
-            raise RuntimeError(f"chromedriver: {method} {path}: {value.get('error')}: {value.get('message')}") from None
+            message = f"{value.get('error')}: {value.get('message')}"
+            raise RuntimeError(f"chromedriver: {method} {path}: {message}") from None
 
     def _session(self, method, path, body=None, timeout=60):
         return self._request(method, f"/session/{self.session}{path}", body, timeout)
@@ -380,7 +383,13 @@ class Chromium(Browser):
         # A headless window's size includes room for a toolbar that is not there and has a
         # least width; the emulated metrics give the page exactly this viewport, and keep the
         # device scale the browser was started with (0).
-        self._cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=0, mobile=False)
+        self._cdp(
+            "Emulation.setDeviceMetricsOverride",
+            width=width,
+            height=height,
+            deviceScaleFactor=0,
+            mobile=False,
+        )
 
     def screenshot(self):
         return base64.b64decode(self._session("GET", "/screenshot"))
@@ -465,7 +474,8 @@ class Firefox(Browser):
         log_path = os.path.join(self.folder, "firefox.log")
         log = open(log_path, "w")
         process = subprocess.Popen(
-            [firefox, "--headless", "--no-remote", "--profile", profile, "--remote-debugging-port=0", "about:blank"],
+            [firefox, "--headless", "--no-remote", "--profile", profile]
+            + ["--remote-debugging-port=0", "about:blank"],
             stdout=log,
             stderr=subprocess.STDOUT,
             stdin=subprocess.DEVNULL,
@@ -561,7 +571,11 @@ class Firefox(Browser):
         self._command("browsingContext.navigate", context=self.context, url=url, wait="complete")
 
     def set_viewport(self, width, height):
-        self._command("browsingContext.setViewport", context=self.context, viewport={"width": width, "height": height})
+        self._command(
+            "browsingContext.setViewport",
+            context=self.context,
+            viewport={"width": width, "height": height},
+        )
 
     def screenshot(self):
         return base64.b64decode(self._command("browsingContext.captureScreenshot", context=self.context)["data"])
