@@ -20,7 +20,6 @@ import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -48,6 +47,7 @@ KEYS = {
     "Backspace": "\ue003",
     "Delete": "\ue017",
     "Control": "\ue009",
+    "F10": "\ue03a",
 }
 
 
@@ -95,12 +95,6 @@ def find_program(setting, *names):
         if found:
             return found
     return None
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def process_alive(pid):
@@ -302,27 +296,32 @@ class Chromium(Browser):
         # Chromium's sandbox refuses to start as root; anyone else keeps it.
         if os.geteuid() == 0:
             args.append("--no-sandbox")
-        port = free_port()
-        log = open(os.path.join(self.folder, "chromedriver.log"), "w")
+        log_path = os.path.join(self.folder, "chromedriver.log")
+        log = open(log_path, "w")
+        # With port 0 chromedriver chooses a free port and names it in its log: no race with
+        # another test for one chosen here.
         driver_process = subprocess.Popen(
-            [driver, f"--port={port}", "--allowed-ips=127.0.0.1"],
+            [driver, "--port=0", "--allowed-ips=127.0.0.1"],
             stdout=log,
             stderr=subprocess.STDOUT,
             stdin=subprocess.DEVNULL,
         )
         self._children.append(driver_process)
         self.pids.append(driver_process.pid)
-        self.base = f"http://127.0.0.1:{port}"
         try:
             end = time.monotonic() + 30
             while True:
-                try:
-                    if self._request("GET", "/status", timeout=2)["ready"]:
-                        break
-                except (OSError, urllib.error.URLError):
-                    pass
+                with open(log_path) as reading:
+                    found = re.search(r"started successfully on port (\d+)", reading.read())
+                if found:
+                    self.base = f"http://127.0.0.1:{found.group(1)}"
+                    try:
+                        if self._request("GET", "/status", timeout=2)["ready"]:
+                            break
+                    except (OSError, urllib.error.URLError):
+                        pass
                 if driver_process.poll() is not None or time.monotonic() > end:
-                    raise RuntimeError(f"chromedriver did not start (see {log.name})")
+                    raise RuntimeError(f"chromedriver did not start (see {log_path})")
                 time.sleep(0.05)
             capabilities = {
                 "browserName": "chrome",
@@ -337,7 +336,9 @@ class Chromium(Browser):
                     },
                 },
             }
-            created = self._request("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}}, timeout=60)
+            created = self._request(
+                "POST", "/session", {"capabilities": {"alwaysMatch": capabilities}}, timeout=60
+            )
             self.session = created["sessionId"]
             self.pids.append(created["capabilities"]["goog:processID"])
             self._cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
@@ -356,7 +357,8 @@ class Chromium(Browser):
             value = json.load(error)["value"]
             if value.get("error") == "javascript error":
                 raise PageError(value.get("message")) from None
-            raise RuntimeError(f"chromedriver: {method} {path}: {value.get('error')}: {value.get('message')}") from None
+            message = f"{value.get('error')}: {value.get('message')}"
+            raise RuntimeError(f"chromedriver: {method} {path}: {message}") from None
 
     def _session(self, method, path, body=None, timeout=60):
         return self._request(method, f"/session/{self.session}{path}", body, timeout)
@@ -381,7 +383,13 @@ class Chromium(Browser):
         # A headless window's size includes room for a toolbar that is not there and has a
         # least width; the emulated metrics give the page exactly this viewport, and keep the
         # device scale the browser was started with (0).
-        self._cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=0, mobile=False)
+        self._cdp(
+            "Emulation.setDeviceMetricsOverride",
+            width=width,
+            height=height,
+            deviceScaleFactor=0,
+            mobile=False,
+        )
 
     def screenshot(self):
         return base64.b64decode(self._session("GET", "/screenshot"))
@@ -466,7 +474,8 @@ class Firefox(Browser):
         log_path = os.path.join(self.folder, "firefox.log")
         log = open(log_path, "w")
         process = subprocess.Popen(
-            [firefox, "--headless", "--no-remote", "--profile", profile, "--remote-debugging-port=0", "about:blank"],
+            [firefox, "--headless", "--no-remote", "--profile", profile]
+            + ["--remote-debugging-port=0", "about:blank"],
             stdout=log,
             stderr=subprocess.STDOUT,
             stdin=subprocess.DEVNULL,
@@ -562,7 +571,11 @@ class Firefox(Browser):
         self._command("browsingContext.navigate", context=self.context, url=url, wait="complete")
 
     def set_viewport(self, width, height):
-        self._command("browsingContext.setViewport", context=self.context, viewport={"width": width, "height": height})
+        self._command(
+            "browsingContext.setViewport",
+            context=self.context,
+            viewport={"width": width, "height": height},
+        )
 
     def screenshot(self):
         return base64.b64decode(self._command("browsingContext.captureScreenshot", context=self.context)["data"])

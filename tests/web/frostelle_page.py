@@ -6,6 +6,7 @@ import os
 import pathlib
 import subprocess
 import tempfile
+import time
 
 import browsers
 
@@ -39,35 +40,43 @@ def snapped(css, ratio):
     return math.floor(css * ratio + 0.5)
 
 
-def area_for_window(width, height, ratio):
-    """The drawing area's device pixels in a window of width x height CSS pixels: the window
-    less the panel of 65 CSS pixels, each edge at its nearest device pixel."""
-    return snapped(width, ratio) - snapped(65, ratio), snapped(height, ratio)
-
-
 def drawing_area(browser):
     """The canvas on the screen in device pixels, each edge at the device pixel the browser
     places it on: left, top, width, height; besides the canvas's own pixel size and the
     ratio. A crisp drawing needs the canvas's pixels to be the screen's."""
     area = browser.call(
         "() => { const c = document.getElementById('bild'); const r = c.getBoundingClientRect();"
-        " return { css: [r.left, r.top, r.right, r.bottom], pixels: [c.width, c.height], ratio: devicePixelRatio }; }"
+        " return { css: [r.left, r.top, r.right, r.bottom], pixels: [c.width, c.height], ratio: devicePixelRatio,"
+        " window: [visualViewport.width, visualViewport.height] }; }"
     )
     left, top, right, bottom = (snapped(edge, area["ratio"]) for edge in area["css"])
     area.update(left=left, top=top, width=right - left, height=bottom - top)
     return area
 
 
+def fills_window(area):
+    """Why the canvas is not the window right of the panel of 65 CSS pixels, or None."""
+    ratio = area["ratio"]
+    expected = [snapped(65, ratio), 0, snapped(area["window"][0], ratio), snapped(area["window"][1], ratio)]
+    got = [area["left"], area["top"], area["left"] + area["width"], area["top"] + area["height"]]
+    if got != expected:
+        return f"the canvas spans {got} of the window's device pixels, not {expected}"
+    return None
+
+
 def wait_for_area(browser, width, height):
-    """Waits until the canvas has width x height pixels of its own (it follows the window's size
-    a frame later) and returns the area."""
-    browser.wait_for(
-        "(w, h) => { const c = document.getElementById('bild'); return c.width === w && c.height === h; }",
-        width,
-        height,
-        what=f"a canvas of {width}x{height}",
-    )
-    return drawing_area(browser)
+    """Waits until the page has a window of width x height CSS pixels (a device viewport of
+    whole pixels may make it a fraction more) and its canvas has one pixel to each device pixel
+    of its box (it follows the window a frame later); returns the area then, or the last one
+    seen after 5 s, which crisp() tells what is wrong with."""
+    end = time.monotonic() + 5
+    while True:
+        area = drawing_area(browser)
+        size = area["window"]
+        fitted = abs(size[0] - width) < 1 and abs(size[1] - height) < 1 and crisp(area) is None
+        if fitted or time.monotonic() > end:
+            return area
+        time.sleep(0.02)
 
 
 def enter_depth(browser, text):

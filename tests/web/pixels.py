@@ -33,10 +33,20 @@ CASES = {
         ((333, 201), ALL_DEPTHS),
         ((100, 47), (0, 5, 12)),
     ],
-    # The panel ends at 97.5 device pixels; the canvas begins at 98.
+    # At fractional ratios, windows whose device pixels are whole, as a real window's are (the
+    # emulated metrics would take any): 1191x873 and 501x303 device pixels. The panel ends at
+    # 97.5 device pixels; the canvas begins at 98.
     1.5: [
-        ((793, 581), ALL_DEPTHS),
-        ((334, 201), (0, 5, 12)),
+        ((794, 582), ALL_DEPTHS),
+        ((334, 202), (0, 5, 12)),
+    ],
+    # The other ratios of the screens users have, at a few depths: 995x725 and 420x255.
+    1.25: [
+        ((796, 580), (0, 5, 12)),
+        ((336, 204), (12,)),
+    ],
+    3: [
+        ((401, 299), (0, 5, 12)),
     ],
 }
 
@@ -72,12 +82,12 @@ def run_cases(name, scale, page, trace, failures, work):
             if first:
                 fp.open_page(browser, fp.page_url(page))
                 first = False
-            area = fp.wait_for_area(browser, *fp.area_for_window(width, height, scale))
+            area = fp.wait_for_area(browser, width, height)
             if area["ratio"] != scale:
                 raise AssertionError(f"devicePixelRatio is {area['ratio']}, not {scale}")
-            blurred = fp.crisp(area)
-            if blurred:
-                problems.append(f"{width}x{height}: {blurred}")
+            misplaced = fp.crisp(area) or fp.fills_window(area)
+            if misplaced:
+                problems.append(f"{width}x{height}: {misplaced}")
                 continue
             for depth in depths:
                 fp.enter_depth(browser, str(depth))

@@ -29,12 +29,13 @@ bool drawsRecorded(const RecordedDrawing& row)
     drawPress(window, row.drawing, collapsed);
     printer.flush(); // hashes what is still in its buffer
     const bool same = printer.rectangles() == 1 && printer.moves() == 1
-        && printer.lines() == row.lines && sameBits(PosX, row.finalX)
-        && sameBits(PosY, row.finalY) && printer.fnv1a64() == row.fnv1a64;
+        && printer.lines() == row.lines && sameBits(PosX, row.finalX) && sameBits(PosY, row.finalY)
+        && printer.fnv1a64() == row.fnv1a64;
     if (!same)
-        std::printf("differs: --depth %d --client %dx%d --outer %dx%d --panel %d %s: LineTo %" PRIu64
-                    ", final point %a %a, fnv1a64 %016" PRIx64 "; recorded LineTo %" PRIu64
-                    ", %a %a, %016" PRIx64 "\n",
+        std::printf(
+            "differs: --depth %d --client %dx%d --outer %dx%d --panel %d %s: LineTo %" PRIu64
+            ", final point %a %a, fnv1a64 %016" PRIx64 "; recorded LineTo %" PRIu64
+            ", %a %a, %016" PRIx64 "\n",
             row.depth, row.window.client.width, row.window.client.height, row.window.outer.width,
             row.window.outer.height, row.window.panel,
             row.drawing == Drawing::collapsed ? "--collapsed" : "--every-call", printer.lines(),
