@@ -51,13 +51,28 @@ namespace {
         Look look;
         if (!http)
             return look;
-        ipp_t* response = ask(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri",
+        // The printer first, then the job: a printer stopped by the time it is asked is stopped
+        // before the job is asked, so a job that failed and stopped it shows its mark in the
+        // answer after. The other way round, a job seen waiting a moment before its failure
+        // stopped the printer would pass for one waiting behind it.
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+            "/printers/%s", job.queue.toUtf8().constData());
+        ipp_t* response = ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri,
+            { "printer-state", "printer-state-message" });
+        QString printerMessage;
+        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+            ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+            look.printerStopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+            printerMessage = text(response, "printer-state-message");
+        }
+        ippDelete(response);
+
+        response = ask(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri",
             QStringLiteral("ipp://localhost/jobs/%1").arg(job.id).toUtf8(),
             { "job-state", "job-state-reasons", "job-printer-state-message" });
-        if (!response) {
-            ippDelete(response);
+        if (!response)
             return look;
-        }
         look.answered = true;
         look.known = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
         if (ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
@@ -68,19 +83,8 @@ namespace {
                 look.reasons += QString::fromUtf8(ippGetString(reasons, i, nullptr));
         }
         look.message = text(response, "job-printer-state-message");
-        ippDelete(response);
-
-        char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-            "/printers/%s", job.queue.toUtf8().constData());
-        response = ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri,
-            { "printer-state", "printer-state-message" });
-        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
-            ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
-            look.printerStopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
-            if (look.message.isEmpty())
-                look.message = text(response, "printer-state-message");
-        }
+        if (look.message.isEmpty())
+            look.message = printerMessage;
         ippDelete(response);
         return look;
     }
@@ -157,17 +161,19 @@ void JobWatch::look()
         break;
     }
     const bool waiting = now.state == IPP_JSTATE_PENDING || now.state == IPP_JSTATE_HELD;
-    if (waiting && now.printerStopped) {
-        // CUPS's error policy "stop-printer": the job that failed stops the printer and waits
-        // on; it marks that job, while one stopped by hand or queued behind it is not.
-        if (now.reasons.contains(QStringLiteral("printer-stopped")))
-            return tell(true,
-                failed
-                    + QStringLiteral("Der Drucker meldet einen Fehler%1.\nCUPS hat ihn deshalb "
-                                     "angehalten; der Auftrag %2 bleibt in der Warteschlange, "
-                                     "bis der Drucker wieder freigegeben ist.")
-                        .arg(because(now.message))
-                        .arg(job_.id));
+    // CUPS's error policy "stop-printer": the job that failed stops the printer and waits on;
+    // CUPS marks that job, and only that one: not one stopped by hand or queued behind it. The
+    // mark comes in the same answer as the job's state, so it decides, whatever the printer
+    // was at the look before.
+    if (waiting && now.reasons.contains(QStringLiteral("printer-stopped")))
+        return tell(true,
+            failed
+                + QStringLiteral("Der Drucker meldet einen Fehler%1.\nCUPS hat ihn deshalb "
+                                 "angehalten; der Auftrag %2 bleibt in der Warteschlange, "
+                                 "bis der Drucker wieder freigegeben ist.")
+                    .arg(because(now.message))
+                    .arg(job_.id));
+    if (waiting && now.printerStopped)
         return tell(false,
             notYet
                 + QStringLiteral("Der Auftrag %1 wartet in der Warteschlange, denn der Drucker "
@@ -175,7 +181,6 @@ void JobWatch::look()
                                  "wieder freigegeben ist.")
                     .arg(job_.id)
                     .arg(because(now.message)));
-    }
     if (std::chrono::steady_clock::now() < deadline_)
         return;
     const QString still = waiting ? QStringLiteral("wartet noch in der Warteschlange")

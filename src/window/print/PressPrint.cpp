@@ -259,7 +259,10 @@ namespace {
                 return PrintFailure { where, reason };
             return std::nullopt;
         }
-        if ((job->state == IPP_JSTATE_PENDING || job->state == IPP_JSTATE_HELD) && after.stopped) {
+        // A job that failed at once, on a printer CUPS stops for it, is pending again by now and
+        // carries CUPS's mark: its own failure, which the watch tells, not one it waits behind.
+        if ((job->state == IPP_JSTATE_PENDING || job->state == IPP_JSTATE_HELD) && after.stopped
+            && !job->stoppedItsPrinter) {
             // Stopped by hand, the printer prints the job once it is let go; stopped by CUPS
             // for a job that failed, it may well fail again.
             const std::vector<Job> queued = jobsAfter(name, 0, false);
