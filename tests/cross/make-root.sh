@@ -30,7 +30,7 @@ esac
 # The cross build's compiler and linker inputs, and what its tests configure against; base-files
 # for the links /lib -> usr/lib and the like, which Debian 13 ships there and through which
 # qemu -L finds the dynamic loader of the programs the build runs.
-sysroot_packages=base-files,qt6-base-dev,qt6-svg-dev,libcups2-dev,libwayland-dev,wayland-protocols,libgtest-dev,libgmock-dev,libgl-dev,libxcb1-dev,libx11-dev,libc6-dev,libstdc++-12-dev
+sysroot_packages=base-files,qt6-base-dev,qt6-base-private-dev,qt6-svg-dev,libcups2-dev,libwayland-dev,wayland-protocols,libgtest-dev,libgmock-dev,libgl-dev,libxcb1-dev,libx11-dev,libc6-dev,libstdc++-12-dev
 
 # The archive and suites this machine's apt uses for its own release, as one-line sources.
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
