@@ -24,6 +24,7 @@ namespace {
         // A compositor that starts its client hands it a connection: its number, which wins over
         // WAYLAND_DISPLAY. Empty when WAYLAND_SOCKET is not set.
         QByteArray waylandSocket;
+        bool waylandSession = false; // XDG_SESSION_TYPE is wayland
     };
 
     // The socket libwayland connects to when WAYLAND_DISPLAY is not set, in XDG_RUNTIME_DIR.
@@ -38,7 +39,8 @@ namespace {
     Display displayOf(const QStringList& arguments)
     {
         Display display { qEnvironmentVariable("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), "DISPLAY",
-            qgetenv("WAYLAND_DISPLAY"), qgetenv("WAYLAND_SOCKET") };
+            qgetenv("WAYLAND_DISPLAY"), qgetenv("WAYLAND_SOCKET"),
+            qgetenv("XDG_SESSION_TYPE") == "wayland" };
         for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
             const QString& option = arguments[i];
             if (option == u"-platform" || option == u"--platform")
@@ -96,25 +98,35 @@ namespace {
         // Qt tries the platforms of a list such as "wayland;xcb" in turn until one starts.
         bool tryX11 = false;
         bool tryWayland = false;
+        bool waylandFirst = false;
         for (const QString& entry : display.platform.split(u';', Qt::SkipEmptyParts)) {
             const QString platform = entry.section(u':', 0, 0);
             if (platform == u"xcb")
                 tryX11 = true;
-            else if (platform.startsWith(u"wayland"))
+            else if (platform.startsWith(u"wayland")) {
+                waylandFirst = waylandFirst || !tryX11;
                 tryWayland = true;
-            else // offscreen, vnc, eglfs, ...: Qt reports its own problems
+            } else // offscreen, vnc, eglfs, ...: Qt reports its own problems
                 return {};
         }
-        if (!tryX11 && !tryWayland)
+        // Where none is chosen, Qt tries Wayland first in a Wayland session or where
+        // WAYLAND_DISPLAY is set. The display it would not try first is not asked when the first
+        // answers: an X server (Xwayland, say) may take long to answer, or be started for it.
+        if (!tryX11 && !tryWayland) {
             tryX11 = tryWayland = true;
-        if (tryX11 && x11Reachable(display.x11))
-            return {};
+            waylandFirst = display.waylandSession || !display.wayland.isEmpty();
+        }
         // Without WAYLAND_DISPLAY, libwayland and so Qt still find a compositor at its default.
         const QByteArray wayland
             = display.wayland.isEmpty() ? QByteArray(defaultWayland) : display.wayland;
         const bool handed = !display.waylandSocket.isEmpty();
-        if (tryWayland
-            && (handed ? handedConnectionOpen(display.waylandSocket) : waylandReachable(wayland)))
+        const auto x11Answers = [&] { return tryX11 && x11Reachable(display.x11); };
+        const auto waylandAnswers = [&] {
+            return tryWayland
+                && (handed ? handedConnectionOpen(display.waylandSocket)
+                           : waylandReachable(wayland));
+        };
+        if (waylandFirst ? waylandAnswers() || x11Answers() : x11Answers() || waylandAnswers())
             return {};
 
         QByteArrayList missing;
