@@ -21,8 +21,9 @@ function press(module, depth, width, height, panel) {
   const status = module._frostelle_draw(depth, width, height, panel);
   if (status !== 0)
     return { status };
-  const bytes = module.HEAPU8.subarray(module._frostelle_pixels(),
-    module._frostelle_pixels() + width * height * 4);
+  // Through the module's memory where it has one, as the page reads it.
+  const buffer = module.wasmMemory ? module.wasmMemory.buffer : module.HEAPU8.buffer;
+  const bytes = new Uint8Array(buffer, module._frostelle_pixels(), width * height * 4);
   let hash = 0x811c9dc5;
   let black = 0;
   for (let i = 0; i < bytes.length; i += 4) {
@@ -40,6 +41,9 @@ const areas = [[662, 580, 65], [333, 201, 130], [1985, 1057, 65], [5, 3, 81]];
 async function threads() {
   const single = await load('frostelle.js');
   const threaded = await load('frostelle-threads.js');
+  // The page reads a threaded press through the memory: the glue's views may be those of the
+  // buffer before another thread grew it.
+  assert.ok(threaded.wasmMemory instanceof WebAssembly.Memory, 'the threaded module has no wasmMemory');
   for (const [width, height, panel] of areas) {
     for (let depth = 0; depth <= 12; ++depth) {
       const expected = press(single, depth, width, height, panel);
