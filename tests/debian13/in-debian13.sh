@@ -2,8 +2,9 @@
 # The two commands as a new user of the other supported release meets them: on a Debian 13
 # machine a minimal Debian 12 ("bookworm"), elsewhere a minimal Debian 13 ("trixie"), made with
 # debootstrap, where the project's own scripts/install-deps installs what building and testing
-# need, the default preset is built and its unit, window and package tests run, and the package
-# built there is installed with apt-get, run and removed again.
+# need, the default preset is built and its unit, window and package tests run, the page is
+# built with that release's emscripten and its tests run, and the package built there is
+# installed with apt-get, run and removed again.
 # The root with its packages is made once and kept in the cache folder, and made again when the
 # setup script changes; each run works on an overlay of it, so that the kept root stays as it
 # was. Everything is mounted in a mount namespace of the test's own, which takes the mounts with
@@ -169,6 +170,9 @@ case $run_step in
         "cmake --build --preset default -j $jobs --target frostelle frostelle-trace" ;;
     build) step "the default build (make build)" "make build JOBS=$jobs" ;;
     unit | window | package) tests "$run_step" ;;
+    # The page with that release's emscripten (3.1.69 on Debian 13, 3.1.6 on Debian 12), which
+    # the set-up installs with the test set, and its own tests under node.
+    web) step "the page (make web) and its tests" "make web JOBS=$jobs && ctest --preset web -j $jobs" ;;
     make-run)
         # make run opens the window: under an X server of the root's own, a window of the
         # program's title appears, and the program is stopped with its process group.
