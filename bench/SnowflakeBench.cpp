@@ -11,6 +11,7 @@
 #include "FrostellenUnit.h"
 #include "Press.h"
 #include "PressKeeper.h"
+#include "PressPainting.h"
 #include "TSpinEdit.h"
 
 #include <QApplication>
@@ -258,6 +259,39 @@ void BM_FormUnrecorded(benchmark::State& state, CollapsedDrawing* collapsed)
     perReferenceLine(state, depth);
 }
 
+// The canvas alone: a press's clearing rectangle and its recorded path (the MoveTo point, then
+// every kept LineTo) painted again onto a surface of the form's kind, up to the finished
+// picture, without the walk that found the path. Depth 12 is nearly all one-pixel steps; depth
+// 4 lines of tens to hundreds of pixels. One thread, so it shows the canvas's own cost where
+// the machine's load blurs a whole press.
+void BM_CanvasReplay(benchmark::State& state, const WindowGeometry& geometry)
+{
+    const int depth = static_cast<int>(state.range(0));
+    const PressPicture press = recordPress(geometry, depth);
+    ClientSurface surface(buttonFace(), geometry);
+    TCanvas& canvas = surface.canvas();
+    for (auto _ : state) {
+        canvas.Rectangle(0, 0, geometry.outer.width, geometry.outer.height);
+        canvas.MoveTo(press.path.front().x, press.path.front().y);
+        for (const PixelPoint& point : press.path)
+            canvas.LineTo(point.x, point.y);
+        benchmark::DoNotOptimize(surface.picture().constBits());
+    }
+    state.counters["lines"] = double(press.path.size());
+}
+
+void registerReplays()
+{
+    for (const PressWindow& window : { pressWindows[0], pressWindows[2] })
+        benchmark::RegisterBenchmark(
+            (std::string("canvas/replay/") + window.name).c_str(), BM_CanvasReplay, window.geometry)
+            ->Arg(4)
+            ->Arg(12)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true);
+}
+
 // Every benchmark, in the order they run. The drawings without the form press through one
 // drawing of the benchmark's own, kept from one benchmark to the next; the form has its own.
 void registerBenchmarks(CollapsedDrawing& collapsed)
@@ -287,6 +321,7 @@ void registerBenchmarks(CollapsedDrawing& collapsed)
         ->DenseRange(6, 12, 2)
         ->Unit(benchmark::kMillisecond);
     registerPresses();
+    registerReplays();
 }
 
 // Collects each benchmark's median wall time for the closing table.
