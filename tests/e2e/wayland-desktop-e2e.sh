@@ -31,6 +31,14 @@ export QT_SCALE_FACTOR=$scale
 export HOME=$e2e_work/home XDG_CONFIG_HOME=$e2e_work/home/.config XDG_CACHE_HOME=$e2e_work/home/.cache
 mkdir -p "$HOME"
 unset DISPLAY
+# The keys are taps. A Wayland client repeats a held key itself, at the rate the compositor gives
+# it (wl_keyboard.repeat_info): where the compositor stalls between delivering a press and its
+# release (a loaded machine, a second or so), "12" would reach the depth as "111111111111112",
+# which is no integer, and the press draws depth 0. Both compositors read their key repeat from
+# settings in the private home: none.
+mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
+printf '[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n' >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+printf '[Keyboard]\nKeyRepeat=nothing\n' >"$XDG_CONFIG_HOME/kcminputrc"
 if [ "$borders" = none ]; then
     mkdir -p "$XDG_CONFIG_HOME"
     printf '[org.kde.kdecoration2]\nNoPlugin=true\n' >"$XDG_CONFIG_HOME/kwinrc"
@@ -74,6 +82,8 @@ start_compositor() {
     local command=() environment=()
     case $compositor in
         mutter)
+            # mutter's settings from the file above, not from dconf.
+            environment+=(GSETTINGS_BACKEND=keyfile)
             command=(mutter --headless --wayland --no-x11 --virtual-monitor "${screen_width}x$screen_height"
                 --wayland-display "$socket")
             ;;
