@@ -1,6 +1,7 @@
 // What the page calls in the WebAssembly module: a press of "Zeichnen" into the drawing area's
-// RGBA pixels, painted by the window's own raster, the last press as SVG text, and the depth
-// control's rules, which are the window's own too (IntegerText).
+// RGBA pixels, painted by the window's own raster, the last press as the SVG text the window
+// saves (SvgDocument), and the depth control's rules, which are the window's own too
+// (IntegerText).
 
 #include "FixedWindow.h"
 #include "IntegerText.h"
@@ -9,12 +10,12 @@
 #include "Press.h"
 #include "Raster.h"
 #include "RasterCanvas.h"
+#include "SvgDocument.h"
 #include "WindowGeometry.h"
 
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -28,6 +29,7 @@ namespace {
     // The form's colour as the desktop's default palette has it (what frostelle-trace paints
     // without a desktop).
     constexpr Pixel background = opaquePixel(0xef, 0xef, 0xef);
+    constexpr Pixel pen = opaquePixel(0, 0, 0);
     constexpr IntegerRange depthRange { 0, maxDepth };
 
     // The frame that the window's first size has round its client area (735x619 round 727x580):
@@ -113,86 +115,6 @@ namespace {
         return { text, static_cast<std::size_t>(std::max(length, 0)) };
     }
 
-    void appendInteger(std::string& out, std::int64_t value)
-    {
-        char digits[24];
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-    }
-
-    // A point stands for its pixel: its centre, x + 0.5, as the window's SVG writes it.
-    void appendCentre(std::string& out, std::int64_t value)
-    {
-        if (value < 0) {
-            out += '-';
-            value = -value - 1;
-        }
-        appendInteger(out, value);
-        out += ".5";
-    }
-
-    void appendPoint(std::string& out, std::int64_t x, std::int64_t y)
-    {
-        appendCentre(out, x);
-        out += ' ';
-        appendCentre(out, y);
-    }
-
-    // The document the window saves for the same press (SvgWriter): the area in the form's
-    // colour, the clearing outline and the figure, in paths of at most 32000 points.
-    std::string svgOf(const Page& p)
-    {
-        const std::int64_t panel = p.geometry.panel;
-        const std::int64_t width = p.geometry.client.width - panel;
-        const std::int64_t height = p.geometry.client.height;
-        std::string out;
-        out.reserve(p.path.size() * 16 + 512);
-        out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "
-               "xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
-        appendInteger(out, width);
-        out += "\" height=\"";
-        appendInteger(out, height);
-        out += "\" viewBox=\"0 0 ";
-        appendInteger(out, width);
-        out += ' ';
-        appendInteger(out, height);
-        out += "\">\n <rect width=\"";
-        appendInteger(out, width);
-        out += "\" height=\"";
-        appendInteger(out, height);
-        out += "\" fill=\"#efefef\"/>\n <g fill=\"none\" stroke=\"#000000\" stroke-width=\"1\" "
-               "stroke-linecap=\"square\" shape-rendering=\"crispEdges\">\n  <path id=\"outline\" "
-               "d=\"M";
-        const std::int64_t right = std::int64_t { p.geometry.outer.width } - 1;
-        const std::int64_t bottom = std::int64_t { p.geometry.outer.height } - 1;
-        const std::int64_t left = std::min<std::int64_t>(0, right) - panel;
-        const std::int64_t top = std::min<std::int64_t>(0, bottom);
-        const std::int64_t farRight = std::max<std::int64_t>(0, right) - panel;
-        const std::int64_t farBottom = std::max<std::int64_t>(0, bottom);
-        appendPoint(out, left, top);
-        out += 'L';
-        appendPoint(out, farRight, top);
-        out += ' ';
-        appendPoint(out, farRight, farBottom);
-        out += ' ';
-        appendPoint(out, left, farBottom);
-        out += "Z\"/>\n";
-        constexpr std::size_t pointsPerPath = 32000;
-        for (std::size_t first = 0; first < p.path.size(); first += pointsPerPath - 1) {
-            out += first == 0 ? "  <path id=\"figure\" class=\"figure\" d=\""
-                              : "  <path class=\"figure\" d=\"";
-            const std::size_t end = std::min(first + pointsPerPath, p.path.size());
-            for (std::size_t i = first; i < end; ++i) {
-                out += i == first ? "M" : i == first + 1 ? "L" : " ";
-                appendPoint(out, p.path[i].x - panel, p.path[i].y);
-            }
-            out += "\"/>\n";
-            if (end == p.path.size())
-                break;
-        }
-        out += " </g>\n</svg>\n";
-        return out;
-    }
-
 } // namespace
 } // namespace frostelle::web
 
@@ -226,7 +148,7 @@ EMSCRIPTEN_KEEPALIVE int frostelle_draw(int depth, int width, int height, int pa
             p.pixels.data(), panel + width, height, static_cast<std::ptrdiff_t>(clientWidth) });
         raster.setClip(PixelRect { panel, 0, panel + width, height });
         raster.setBrushColor(background);
-        raster.setPenColor(opaquePixel(0, 0, 0));
+        raster.setPenColor(pen);
         RasterCanvas rasterCanvas(raster);
         PageCanvas canvas(rasterCanvas, p.path);
         FixedWindow window(p.geometry, p.depth, canvas);
@@ -277,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE const char* frostelle_svg()
     Page& p = page();
     try {
         if (p.svg.empty() && !p.pixels.empty())
-            p.svg = svgOf(p);
+            p.svg = svgDocument(p.geometry, p.path, background, pen);
         return p.svg.c_str();
     } catch (const std::bad_alloc&) {
         return nullptr;

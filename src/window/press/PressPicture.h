@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawingArea.h"
 #include "PixelPoint.h"
 #include "WindowGeometry.h"
 
@@ -7,9 +8,7 @@
 #include <QImage>
 #include <QPolygonF>
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace frostelle {
@@ -19,18 +18,6 @@ namespace frostelle {
 // area's picture right after the press, and the pen's path of the fast drawing (the MoveTo point,
 // then every kept LineTo point). A later resize does not change it: what is saved is the press
 // at its own size.
-// A point in the drawing area's own coordinates, its origin at the area's top left corner; 64
-// bits, since a point left of the panel or a corner of the outer size may lie past 32.
-struct AreaPoint {
-    std::int64_t x, y;
-};
-
-// The corners of the outline that the clearing rectangle leaves, in the drawing area's own
-// coordinates: right and bottom exclusive, so its lines run along the last column and row inside.
-struct ClearingOutline {
-    AreaPoint topLeft, bottomRight;
-};
-
 struct PressPicture {
     WindowGeometry geometry;
     int depth = 0;
@@ -47,18 +34,9 @@ struct PressPicture {
     // A point of the client area (the path's) where the drawing area has it.
     AreaPoint inDrawingArea(std::int64_t x, std::int64_t y) const
     {
-        return { x - geometry.panel, y };
+        return frostelle::inDrawingArea(geometry, x, y);
     }
-    ClearingOutline clearingOutline() const
-    {
-        // The canvas's Rectangle(0, 0, Width, Height) on the outer size, which may be anything a
-        // 32-bit size holds.
-        constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-        const std::int64_t right = std::max<std::int64_t>(geometry.outer.width, lowest + 1) - 1;
-        const std::int64_t bottom = std::max<std::int64_t>(geometry.outer.height, lowest + 1) - 1;
-        return { inDrawingArea(std::min<std::int64_t>(0, right), std::min<std::int64_t>(0, bottom)),
-            inDrawingArea(std::max<std::int64_t>(0, right), std::max<std::int64_t>(0, bottom)) };
-    }
+    ClearingOutline clearingOutline() const { return frostelle::clearingOutline(geometry); }
     // Nothing to save: no press yet, or a drawing area of no pixels.
     bool isEmpty() const { return client.isNull() || drawingArea().isEmpty(); }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PressPicture.h"
+#include "DrawingArea.h"
 
 #include <cstdint>
 #include <string>
