@@ -5,7 +5,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 # The package sets scripts/install-deps installs, and whether the tests are configured and built.
-SETS    ?= run test
+SETS    ?= run test cross browsers
 TESTING ?= ON
 # The builds make test runs, in this order, each to the end whatever the others gave. A build is
 # a configure, build and test preset of the same name in CMakePresets.json. The page's (web)

@@ -44,11 +44,14 @@ if [ "$release" != "$own" ]; then
     gtest=(-DGTest_DIR="$build-googletest/lib/cmake/GTest")
 fi
 # The tests run under emulation, several times slower than their timeouts allow for here (i386's
-# natively, but alongside the other architectures' builds).
+# natively, but alongside the other architectures' builds). The default build's optimisation,
+# without its debugging information: no one debugs these builds, and it was nine tenths of their
+# size (286 MB of arm64's 315).
 step "configured" cmake -S "$source_dir" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/FrostelleCrossDebian.cmake" \
     -DFROSTELLE_CROSS_TRIPLET=$triplet -DFROSTELLE_SYSROOT="$sysroot_dir/root" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROSTELLE_WERROR=ON -DBUILD_TESTING=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DFROSTELLE_WERROR=ON -DBUILD_TESTING=ON \
     -DFROSTELLE_TIMEOUT_SCALE=10 "${gtest[@]}"
 step "built" cmake --build "$build" -j "$jobs"
 rm -f "$build"/frostelle_*.deb

@@ -93,6 +93,14 @@ fi
 
 started=$SECONDS
 rm -rf --one-file-system "$root" "$root.new"
+# What the root takes at its largest, while its packages are both fetched and unpacked, with the
+# cross build beside it.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/free-space.sh"
+if [ "$kind" = sysroot ]; then
+    need_free_space "$dir" 1200 "the $arch root and cross build"
+else
+    need_free_space "$dir" 700 "the $arch system root"
+fi
 # The packages fetched for any root before go in first (apt takes those it needs and fetches no
 # more), and those this root's packages came from go back: one download for every root and for
 # the remaking of a root after a change of this script.
@@ -145,6 +153,16 @@ if [ "$kind" = sysroot ]; then
     done <"$root.new/.unpacked"
     keep_in_cache "$root.new/.kept"
     rm -rf "$root.new/.kept" "$root.new/.unpacked"
+    # Half of what the packages unpack no compiler or linker reads and no program run under qemu
+    # loads: documentation, manual pages, message catalogues, perl, Mesa's drivers with the LLVM and Z3
+    # they are built on (loaded by libGL at run time, needed by nothing linked), and static
+    # libraries, where the build links shared ones (glibc's libc_nonshared.a, GoogleTest's and
+    # Qt's stay, which are only static).
+    lib=$root.new/usr/lib/$multiarch
+    rm -rf "$root.new"/usr/share/{doc,man,info,locale,perl*} "$lib"/{dri,gbm,perl*} "$lib"/libLLVM* \
+        "$lib"/libgallium* "$lib"/libz3.so*
+    find "$lib" -maxdepth 1 -name '*.a' ! -name 'lib*_nonshared.a' ! -name 'libgtest*.a' \
+        ! -name 'libgmock*.a' ! -name 'libQt6*.a' -delete
     # Links to absolute paths lead, under qemu -L or a compiler's --sysroot, into this
     # machine's own files (ppc64el's /lib64/ld64.so.2): each leads within the root instead.
     while IFS= read -r -d '' link; do

@@ -28,6 +28,7 @@ else
 fi
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/free-space.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     sudo -n true 2>/dev/null || skip "building and entering a Debian root needs root or sudo without a password"
@@ -52,7 +53,20 @@ mkdir -p "$cache"
 exec 9>"$cache/lock"
 flock 9
 base=$cache/$release
-setup_hash=$(sha256sum "$source_dir/scripts/install-deps" | cut -d' ' -f1)
+# The root runs no other architecture's tests and no browser: it is set up with the run and test
+# sets only, and make's set-up there asks for no more. It has no documentation, manual pages or
+# message catalogues, and none of the prebuilt variants of emscripten's libraries that the page is
+# not built with (link-time optimisation, position independent code): 1.5 GB that no step reads.
+sets="run test"
+excludes="path-exclude=/usr/share/doc/*
+path-exclude=/usr/share/man/*
+path-exclude=/usr/share/info/*
+path-exclude=/usr/share/locale/*
+path-include=/usr/share/locale/locale.alias
+path-exclude=/usr/share/emscripten/cache/sysroot/lib/wasm32-emscripten/lto/*
+path-exclude=/usr/share/emscripten/cache/sysroot/lib/wasm32-emscripten/lto-pic/*
+path-exclude=/usr/share/emscripten/cache/sysroot/lib/wasm32-emscripten/pic/*"
+setup_hash=$(printf '%s\n' "$sets" "$excludes" | cat - "$source_dir/scripts/install-deps" | sha256sum | cut -d' ' -f1)
 started=$SECONDS
 
 # No locale, as a fresh machine starts: what needs one must set it itself.
@@ -60,7 +74,7 @@ in_root() { # root, command...
     local root=$1
     shift
     chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-        TERM=dumb DEBIAN_FRONTEND=noninteractive "$@"
+        TERM=dumb DEBIAN_FRONTEND=noninteractive SETS="$sets" "$@"
 }
 mount_system() { # root
     mount -t proc proc "$1/proc"
@@ -93,6 +107,8 @@ fi
 if [ "$run_step" = root ] && [ "$(cat "$base/.setup" 2>/dev/null)" != "$setup_hash" ]; then
     echo "making a minimal $name in $base from $mirror (kept for later runs)"
     rm -rf --one-file-system "$base" "$base.new"
+    # The root with its packages fetched and unpacked at once, and the first run's build on it.
+    need_free_space "$cache" 4500 "a minimal $name with the set-up installed"
     if ! debootstrap --variant=minbase --include=make,sudo "$release" "$base.new" "$mirror" \
         >"$cache/debootstrap.log" 2>&1; then
         tail -n 20 "$cache/debootstrap.log"
@@ -100,10 +116,11 @@ if [ "$run_step" = root ] && [ "$(cat "$base/.setup" 2>/dev/null)" != "$setup_ha
         fail "debootstrap could not make the root (log: $cache/debootstrap.log)"
     fi
     echo "deb $mirror $release main" >"$base.new/etc/apt/sources.list"
+    printf '%s\n' "$excludes" >"$base.new/etc/dpkg/dpkg.cfg.d/frostelle-slim"
     mkdir -p "$base.new/src/frostelle/scripts"
     cp "$source_dir/scripts/install-deps" "$base.new/src/frostelle/scripts/"
     mount_system "$base.new"
-    in_root "$base.new" /src/frostelle/scripts/install-deps >"$cache/install-deps.log" 2>&1
+    in_root "$base.new" /src/frostelle/scripts/install-deps $sets >"$cache/install-deps.log" 2>&1
     status=$?
     unmount_system "$base.new"
     if [ "$status" -ne 0 ]; then
@@ -122,6 +139,7 @@ fi
 # Each step mounts it in its own namespace; the changes stay in $work/changes between steps.
 if [ "$run_step" = root ]; then
     rm -rf --one-file-system "$cache"/run.* "$work"
+    need_free_space "$cache" 1500 "the build and the page's build in $name"
     mkdir -p "$work/changes" "$work/overlay"
 fi
 mkdir -p "$root"
@@ -163,7 +181,9 @@ tests() { # label
     tail -n 12 "$work/step.log" | grep -E 'tests passed|Skipped|Not Run'
 }
 case $run_step in
-    install-deps) step "scripts/install-deps" "scripts/install-deps && test -z \"\$(scripts/install-deps)\"" ;;
+    # The sets left out of the root are there in that release's archive: apt resolves them.
+    install-deps) step "scripts/install-deps" "scripts/install-deps $sets && test -z \"\$(scripts/install-deps $sets)\" &&
+        apt-get install -s -q --no-install-recommends \$(scripts/install-deps --list cross) \$(scripts/install-deps --list browsers) >/dev/null" ;;
     configure) step "the default build's configure (make configure)" "make configure" ;;
     # The build in two halves, each under a minute: the programs, then the tests.
     programs) step "the programs (frostelle, frostelle-trace)" \

@@ -86,6 +86,9 @@ for stale in "$cache"/run.* "$base.new"; do
 done
 
 started=$SECONDS
+# The kept root, this run's copy of it and the packages installed there.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/free-space.sh"
+need_free_space "$cache" 800 "a minimal $release with the package installed"
 if [ ! -f "$base/.complete" ]; then
     echo "making a minimal $release in $base from $mirror (kept for later runs)"
     rm -rf "$base"

@@ -73,7 +73,7 @@ grep -qx 'install-deps: installing, 50%: Unpacking a (amd64)' "$work/out" \
 grep -q 'Setting up' "$work/out" && fail "dpkg's own lines are shown: $(cat "$work/out")"
 
 # The listings: one package name a line and nothing else, each set its own packages.
-for set in run test; do
+for set in run test cross browsers; do
     rm -f "$work/apt-get.log"
     run --list $set
     status=$?
@@ -85,13 +85,19 @@ for set in run test; do
     grep -q . "$work/apt-get.log" 2>/dev/null && fail "--list $set ran apt-get: $(cat "$work/apt-get.log")"
     sort "$work/out" >"$work/list-$set"
 done
-both=$(comm -12 "$work/list-run" "$work/list-test")
-[ -z "$both" ] || fail "packages in both sets: $both"
+both=$(cd "$work" && sort list-run list-test list-cross list-browsers | uniq -d)
+[ -z "$both" ] || fail "packages in two sets: $both"
 for name in qt6-base-dev qt6-translations-l10n imagemagick; do
     grep -qx "$name" "$work/list-run" || fail "the run set lacks $name"
 done
 for name in libgtest-dev libbenchmark-dev qt6-svg-dev clang-format-19 xvfb; do
     grep -qx "$name" "$work/list-test" || fail "the test set lacks $name"
+done
+for name in crossbuild-essential-arm64 qemu-user-static mmdebstrap; do
+    grep -qx "$name" "$work/list-cross" || fail "the cross set lacks $name"
+done
+for name in chromium chromium-driver firefox-esr; do
+    grep -qx "$name" "$work/list-browsers" || fail "the browsers set lacks $name"
 done
 
 # Which packages an install asks for, one case a line: the arguments | the listings whose packages
@@ -111,7 +117,8 @@ done <<'CASES'
 run|list-run
 test|list-test
 run test|list-run list-test
-|list-run list-test
+cross|list-cross
+|list-run list-test list-cross list-browsers
 CASES
 
 # A package that only the tests need, missing from the archive: `make run`'s set is installed, the
