@@ -53,8 +53,9 @@ endfunction()
 #         TIMEOUT seconds [FIRST_TIMEOUT seconds] LABELS label...)
 # The tests are prefix_step. Each step needs the one before it (a fixture), so a failed step
 # leaves those after it unrun; the first step may take FIRST_TIMEOUT (it may make what the later
-# ones reuse), and the CLEANUP step runs after all the others, whatever became of them. All of
-# them run alone (RUN_SERIAL) and skip with status 77.
+# ones reuse), and the CLEANUP step runs after all the others, whatever became of them. They run
+# beside the other tests; a test that must wait for the whole chain to end (for its disk space,
+# say) requires the fixture prefix_done, which the CLEANUP step sets up. All skip with status 77.
 function(frostelle_test_steps prefix)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;FIRST_TIMEOUT;CLEANUP"
         "COMMAND;STEPS;LABELS")
@@ -72,7 +73,7 @@ function(frostelle_test_steps prefix)
             set(timeout ${arg_FIRST_TIMEOUT})
         endif()
         set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT ${timeout}
-            RUN_SERIAL TRUE SKIP_RETURN_CODE 77 FIXTURES_SETUP ${name})
+            SKIP_RETURN_CODE 77 FIXTURES_SETUP ${name})
         if(previous)
             set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${previous})
         endif()
@@ -83,6 +84,6 @@ function(frostelle_test_steps prefix)
         set(name ${prefix}_${arg_CLEANUP})
         add_test(NAME ${name} COMMAND ${arg_COMMAND} ${arg_CLEANUP})
         set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT ${arg_TIMEOUT}
-            RUN_SERIAL TRUE SKIP_RETURN_CODE 77 FIXTURES_CLEANUP "${fixtures}")
+            SKIP_RETURN_CODE 77 FIXTURES_CLEANUP "${fixtures}" FIXTURES_SETUP ${prefix}_done)
     endif()
 endfunction()

@@ -25,4 +25,16 @@ left_out='^(trace_time|trace_command_line|frostelle_command_line|window_layers_k
 left_out+='|^(configure_without_test_packages|format_check_names_unformatted_sources)$'
 left_out+='|^(install_deps_names_missing_packages|sanitizer_instrumentation)$'
 [ -n "$qemu" ] && left_out+='|^(CollapsedSnowflakeTest|CollapsedWindowsTest)\.'
-exec ctest --test-dir "$build" -j "$jobs" -L '^unit$' -E "$left_out" --output-on-failure --timeout 600
+# The inputs: the tests' programs, what ctest runs them with, the scripts some of them are, the
+# root they run in and the emulator.
+skip() { echo "SKIP: $*"; exit 77; }
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../support/same-inputs.sh"
+same_inputs_extra="$arch $left_out"
+mapfile -t inputs < <(find "$build" -path "$build/CMakeFiles" -prune -o -type f \
+    \( -perm -u+x -o -name CTestTestfile.cmake \) ! -name '*.so*' -print | sort)
+mapfile -t -O "${#inputs[@]}" inputs < <(find "$here/.." -type f \( -name '*.sh' -o -name '*.py' \) | sort)
+[ -n "$qemu" ] && inputs+=("$(command -v "$qemu-static")")
+passed_before "$build/drawing-tests.passed" "${inputs[@]}" "$sysroot_dir/root/.made"
+ctest --test-dir "$build" -j "$jobs" -L '^unit$' -E "$left_out" --output-on-failure --timeout 600 || exit 1
+record_pass "$build/drawing-tests.passed"

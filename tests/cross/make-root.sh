@@ -103,22 +103,39 @@ else
 fi
 # The packages fetched for any root before go in first (apt takes those it needs and fetches no
 # more), and those this root's packages came from go back: one download for every root and for
-# the remaking of a root after a change of this script.
+# the remaking of a root after a change of this script. Both ways as hard links where the cache
+# is on the same disk: one copy of each package on it.
 mkdir -p "$cache"
 archives=/var/cache/apt/archives
 keep_in_cache() { # a root's archives folder
     local deb
     for deb in "$1"/*.deb; do
         [ -f "$deb" ] && [ ! -f "$cache/${deb##*/}" ] || continue
-        cp "$deb" "$cache/.${deb##*/}.$$" && mv "$cache/.${deb##*/}.$$" "$cache/${deb##*/}"
+        { ln "$deb" "$cache/.${deb##*/}.$$" 2>/dev/null || cp "$deb" "$cache/.${deb##*/}.$$"; } \
+            && mv "$cache/.${deb##*/}.$$" "$cache/${deb##*/}"
     done
 }
+cached_debs="find \"$cache\" -maxdepth 1 \\( -name '*_${arch}.deb' -o -name '*_all.deb' \\) -print0 | xargs -0 -r"
 options=(--skip=essential/unlink --skip=cleanup/apt/cache
-    --setup-hook="mkdir -p \"\$1$archives\" && find \"$cache\" -maxdepth 1 \\( -name '*_${arch}.deb' -o -name '*_all.deb' \\) -exec cp -t \"\$1$archives\" {} +")
+    --setup-hook="mkdir -p \"\$1$archives\" && { $cached_debs cp -l -t \"\$1$archives\" 2>/dev/null || $cached_debs cp -t \"\$1$archives\"; }")
 if [ "$kind" = sysroot ]; then
     # The packages unpacked, as the hook learns them: apt leaves the others it was given.
     options+=(--variant=extract --include="$sysroot_packages"
         --extract-hook='printf "%s\n" $MMDEBSTRAP_ESSENTIAL >"$1/.unpacked"')
+    # Half of what the packages hold no compiler or linker reads and no program run under qemu
+    # loads: documentation, manual pages, message catalogues, perl, Mesa's drivers with the LLVM
+    # and Z3 they are built on (loaded by libGL at run time, needed by nothing linked), and static
+    # libraries, where the build links shared ones (glibc's libc_nonshared.a, GoogleTest's and
+    # Qt's stay, which are only static).
+    # They are left out as the packages are unpacked (--dpkgopt, which mmdebstrap applies there).
+    lib=/usr/lib/$multiarch
+    for path in /usr/share/{doc,man,info,locale,perl,perl5}/\* "$lib"/{dri,gbm,perl,perl5,perl-base}/\* "$lib"/libLLVM\* \
+        "$lib"/libgallium\* "$lib"/libz3.so\* "$lib"/\*.a; do
+        options+=(--dpkgopt="path-exclude=$path")
+    done
+    for path in "$lib"/lib\*_nonshared.a "$lib"/libgtest\*.a "$lib"/libgmock\*.a "$lib"/libQt6\*.a; do
+        options+=(--dpkgopt="path-include=$path")
+    done
 else
     options+=(--variant=minbase)
 fi
@@ -153,16 +170,6 @@ if [ "$kind" = sysroot ]; then
     done <"$root.new/.unpacked"
     keep_in_cache "$root.new/.kept"
     rm -rf "$root.new/.kept" "$root.new/.unpacked"
-    # Half of what the packages unpack no compiler or linker reads and no program run under qemu
-    # loads: documentation, manual pages, message catalogues, perl, Mesa's drivers with the LLVM and Z3
-    # they are built on (loaded by libGL at run time, needed by nothing linked), and static
-    # libraries, where the build links shared ones (glibc's libc_nonshared.a, GoogleTest's and
-    # Qt's stay, which are only static).
-    lib=$root.new/usr/lib/$multiarch
-    rm -rf "$root.new"/usr/share/{doc,man,info,locale,perl*} "$lib"/{dri,gbm,perl*} "$lib"/libLLVM* \
-        "$lib"/libgallium* "$lib"/libz3.so*
-    find "$lib" -maxdepth 1 -name '*.a' ! -name 'lib*_nonshared.a' ! -name 'libgtest*.a' \
-        ! -name 'libgmock*.a' ! -name 'libQt6*.a' -delete
     # Links to absolute paths lead, under qemu -L or a compiler's --sysroot, into this
     # machine's own files (ppc64el's /lib64/ld64.so.2): each leads within the root instead.
     while IFS= read -r -d '' link; do

@@ -23,6 +23,14 @@ base=$system_dir/root
 [ -f "$base/.made" ] || { echo "FAIL: no $arch root in $system_dir"; exit 1; }
 deb=$(ls "$build"/frostelle_*_"$arch".deb 2>/dev/null | head -n1)
 [ -f "$deb" ] || { echo "FAIL: no $arch package in $build"; exit 1; }
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../support/same-inputs.sh"
+same_inputs_extra=$arch
+inputs=("$deb" "$base/.made" "$host_trace" "${BASH_SOURCE[0]}" "$here/../package/removal.sh" ${xsession:+"$xsession"})
+source "$here/architectures.sh"
+cross_architecture "$arch" || { echo "FAIL: no package test for $arch"; exit 1; }
+[ -n "$qemu" ] && inputs+=("$(command -v "$qemu-static")")
+passed_before "$build/package.passed" "${inputs[@]}"
 started=$SECONDS
 
 work=$(mktemp -d "$system_dir/run.XXXXXX")
@@ -107,5 +115,6 @@ fi
 
 remove_package
 echo "install, run and removal in $arch took $((SECONDS - started)) s"
-[ "$failures" -eq 0 ] && echo "the $arch package installs, runs and leaves cleanly"
-exit $((failures > 0))
+[ "$failures" -eq 0 ] || exit 1
+echo "the $arch package installs, runs and leaves cleanly"
+record_pass "$build/package.passed"

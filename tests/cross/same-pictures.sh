@@ -18,6 +18,14 @@ cross_architecture "$arch" || { echo "FAIL: no pictures for $arch"; exit 1; }
 root=$sysroot_dir/root
 cross_trace() { run_in_root "$root" "$build/tools/frostelle-trace" "$@"; }
 cross_trace --version >/dev/null 2>&1 || { echo "SKIP: this machine cannot run the $arch trace tool"; exit 77; }
+skip() { echo "SKIP: $*"; exit 77; }
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../support/same-inputs.sh"
+same_inputs_extra=$arch
+inputs=("$build/tools/frostelle-trace" "$host_trace" "$root/.made" "${BASH_SOURCE[0]}" "$here/architectures.sh"
+    "$here/golden-pictures.sh")
+[ -n "$qemu" ] && inputs+=("$(command -v "$qemu-static")")
+passed_before "$build/same-pictures.passed" "${inputs[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/frostelle-cross.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -59,11 +67,11 @@ for entry in "${cases[@]}"; do
     done
 done
 # The small window's recorded bytes and header fields (golden-pictures.sh), here on the target.
-here=$(dirname "${BASH_SOURCE[0]}")
 printf '#!/usr/bin/env bash\nsource %q\ncross_architecture %q\nrun_in_root %q %q "$@"\n' \
     "$here/architectures.sh" "$arch" "$root" "$build/tools/frostelle-trace" >"$work/trace"
 chmod +x "$work/trace"
 checks=$((checks + 1))
 bash "$here/golden-pictures.sh" "$work/trace" || fail "the $arch trace tool's small pictures lack their recorded bytes"
 echo "$((checks - failures)) passed, $failures failed: the $arch trace tool's pictures and calls against this machine's"
-exit $((failures > 0))
+[ "$failures" -eq 0 ] || exit 1
+record_pass "$build/same-pictures.passed"

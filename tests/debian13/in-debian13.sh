@@ -5,21 +5,23 @@
 # need, the default preset is built and its unit, window and package tests run, the page is
 # built with that release's emscripten and its tests run, and the package built there is
 # installed with apt-get, run and removed again.
-# The root with its packages is made once and kept in the cache folder, and made again when the
-# setup script changes; each run works on an overlay of it, so that the kept root stays as it
-# was. Everything is mounted in a mount namespace of the test's own, which takes the mounts with
-# it however the test ends.
+# The root with its packages is made in the cache folder, and the run works on an overlay of it,
+# so that the root stays as it was set up. Everything is mounted in a mount namespace of the
+# test's own, which takes the mounts with it however the test ends. A run with the inputs of the
+# last whole pass (the sources, the set-up, this script) skips every step and names that pass.
 #
 # The test runs in steps, each a ctest of its own that ctest reports as it ends (see
 # frostelle_test_steps in cmake/FrostelleTests.cmake):
 #   in-debian13.sh SOURCE CACHE STEP [JOBS]
-# "root" makes the kept root when needed and this run's overlay with the sources; each later step
-# mounts the overlay again and does one thing in it; "clean" removes the overlay.
+# "root" makes the root when needed and this run's overlay with the sources; each later step
+# mounts the overlay again and does one thing in it; "clean" removes the overlay and the root.
 set -u
 source_dir=$1
 cache=$2
 run_step=$3
+# As many jobs as the machine has cores, up to 4: ctest runs other tests beside it.
 jobs=${4:-$(nproc)}
+((jobs > 4)) && jobs=4
 # The release this machine runs is tested by the whole suite; the root is the other one.
 if [ "$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")" = trixie ]; then
     release=bookworm name="Debian 12"
@@ -97,9 +99,20 @@ unmount_under "$cache"
 # then the project's own set-up, run as that user runs it.
 work=$cache/run
 root=$work/root
+# The root goes with the run: 2.5 GB that a second run with the same inputs does not need (it
+# skips, below), and that a run with other sources or set-up makes again.
 if [ "$run_step" = clean ]; then
-    rm -rf --one-file-system "$work"
+    rm -rf --one-file-system "$work" "$base" "$base.new"
     exit 0
+fi
+# The chain's inputs are the sources the root gets, its set-up and this script: with those of its
+# last whole pass, every step is a skip that names it.
+if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+    source "$source_dir/tests/support/same-inputs.sh"
+    same_inputs_extra="$release $setup_hash"
+    mapfile -t inputs < <(cd "$source_dir" && git ls-files --cached --others --exclude-standard \
+        | while read -r file; do [ -f "$file" ] && echo "$source_dir/$file"; done)
+    passed_before "$cache/passed" "${inputs[@]}" "${BASH_SOURCE[0]}"
 fi
 if [ "$run_step" != root ] && [ ! -d "$work/changes" ]; then
     fail "no run of the root to $run_step in: its first step (root) has not run"
@@ -235,6 +248,8 @@ SCRIPT
         while read -r path; do
             [ -n "$path" ] && [ -e "$root$path" ] && fail "the removal left $path"
         done <<<"$files"
+        # The last step: every one before it passed (each needs the one before).
+        [ -n "${inputs_hash:-}" ] && record_pass "$cache/passed"
         ;;
     *) fail "no step $run_step" ;;
 esac
