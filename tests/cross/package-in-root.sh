@@ -26,7 +26,12 @@ deb=$(ls "$build"/frostelle_*_"$arch".deb 2>/dev/null | head -n1)
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../support/same-inputs.sh"
 same_inputs_extra=$arch
-inputs=("$deb" "$base/.made" "$host_trace" "${BASH_SOURCE[0]}" "$here/../package/removal.sh" ${xsession:+"$xsession"})
+# The package is made anew by every cross build: its fields, files and their contents are the
+# input, not the archive's dates.
+contents=$build/package.contents
+{ dpkg-deb -f "$deb"; dpkg-deb -c "$deb" | awk '{ print $1, $3, $6 }'
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO | sha256sum; } >"$contents"
+inputs=("$contents" "$base/.made" "$host_trace" "${BASH_SOURCE[0]}" "$here/../package/removal.sh" ${xsession:+"$xsession"})
 source "$here/architectures.sh"
 cross_architecture "$arch" || { echo "FAIL: no package test for $arch"; exit 1; }
 [ -n "$qemu" ] && inputs+=("$(command -v "$qemu-static")")
