@@ -19,6 +19,11 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo -n true 2>/dev/null || skip "entering a Debian root needs root or sudo without a password"
     exec sudo -n -E bash "$0" "$@"
 fi
+# The root's mounts in a mount namespace of the test's own, which takes them with it however the
+# test ends.
+if [ -z "${FROSTELLE_OWN_MOUNTS:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
+    FROSTELLE_OWN_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
 base=$system_dir/root
 [ -f "$base/.made" ] || { echo "FAIL: no $arch root in $system_dir"; exit 1; }
 deb=$(ls "$build"/frostelle_*_"$arch".deb 2>/dev/null | head -n1)
@@ -44,10 +49,15 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cleanup_root() {
     umount "$root/proc" 2>/dev/null
+    umount "$root" 2>/dev/null
     rm -rf --one-file-system "$work"
 }
 trap cleanup_root EXIT
-cp -a "$base" "$root"
+# This run's root: an overlay on the kept one, whose changes (the package and what it brings) go
+# with the run; a copy where overlays cannot be mounted.
+mkdir -p "$root" "$work/changes" "$work/overlay"
+mount -t overlay overlay -o "lowerdir=$base,upperdir=$work/changes,workdir=$work/overlay" "$root" \
+    2>/dev/null || { rmdir "$root" && cp -a "$base" "$root"; }
 if [ -n "$xsession" ]; then
     # The session's work folder is in the root's /tmp, where the root's programs see it.
     TMPDIR=$root/tmp

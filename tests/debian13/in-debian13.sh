@@ -203,6 +203,14 @@ case $run_step in
         "cmake --build --preset default -j $jobs --target frostelle frostelle-trace" ;;
     build) step "the default build (make build)" "make build JOBS=$jobs" ;;
     unit | window | package) tests "$run_step" ;;
+    # That release's desktops (Debian 13's mutter 48 and KWin 6 on a Debian 12 machine): openbox,
+    # mutter and KWin on X11, mutter and KWin on Wayland, at scales 1 and 2 (Weston's are among
+    # the window tests).
+    desktops)
+        step "the desktop tests" "ctest --preset default -j $jobs -L '^e2e\$' \
+            -R '^e2e_(desktop_(openbox|mutter|kwin)(_scale2)?|wayland_(mutter|kwin)_scale[12])\$'"
+        tail -n 12 "$work/step.log" | grep -E 'tests passed|Skipped|Not Run'
+        ;;
     # The page with that release's emscripten (3.1.69 on Debian 13, 3.1.6 on Debian 12), which
     # the set-up installs with the test set, and its own tests under node.
     web) step "the page (make web) and its tests" "make web JOBS=$jobs && ctest --preset web -j $jobs" ;;
