@@ -2,8 +2,8 @@
 # The two commands as a new user of the other supported release meets them: on a Debian 13
 # machine a minimal Debian 12 ("bookworm"), elsewhere a minimal Debian 13 ("trixie"), made with
 # debootstrap, where the project's own scripts/install-deps installs what building and testing
-# need, the default preset is built and its unit, window and package tests run, the page is
-# built with that release's emscripten and its tests run, and the package built there is
+# need, the default preset is built and its unit, window, desktop and package tests run, the page
+# is built with that release's emscripten and its tests run, and the package built there is
 # installed with apt-get, run and removed again.
 # The root with its packages is made in the cache folder, and the run works on an overlay of it,
 # so that the root stays as it was set up. Everything is mounted in a mount namespace of the
