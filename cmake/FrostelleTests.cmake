@@ -56,8 +56,11 @@ endfunction()
 # ones reuse), and the CLEANUP step runs after all the others, whatever became of them. They run
 # beside the other tests; a test that must wait for the whole chain to end (for its disk space,
 # say) requires the fixture prefix_done, which the CLEANUP step sets up. All skip with status 77.
+# A chain that is the longest path of the run gives a COST: ctest starts the costliest tests
+# that are ready first, where it has no times of its own from an earlier run.
+#     frostelle_test_steps(... [COST cost])
 function(frostelle_test_steps prefix)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;FIRST_TIMEOUT;CLEANUP"
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;FIRST_TIMEOUT;CLEANUP;COST"
         "COMMAND;STEPS;LABELS")
     if(NOT arg_TIMEOUT OR NOT arg_STEPS OR NOT arg_COMMAND)
         message(FATAL_ERROR "frostelle_test_steps(${prefix}): COMMAND, STEPS and TIMEOUT needed")
@@ -85,5 +88,9 @@ function(frostelle_test_steps prefix)
         add_test(NAME ${name} COMMAND ${arg_COMMAND} ${arg_CLEANUP})
         set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT ${arg_TIMEOUT}
             SKIP_RETURN_CODE 77 FIXTURES_CLEANUP "${fixtures}" FIXTURES_SETUP ${prefix}_done)
+        list(APPEND fixtures ${name})
+    endif()
+    if(arg_COST)
+        set_tests_properties(${fixtures} PROPERTIES COST ${arg_COST})
     endif()
 endfunction()

@@ -197,6 +197,19 @@ case $run_step in
     # The sets left out of the root are there in that release's archive: apt resolves them.
     install-deps) step "scripts/install-deps" "scripts/install-deps $sets && test -z \"\$(scripts/install-deps $sets)\" &&
         apt-get install -s -q --no-install-recommends \$(scripts/install-deps --list cross) \$(scripts/install-deps --list browsers) >/dev/null" ;;
+    # The set-up as the README tells a user: with a package missing, a user whom sudo lets in
+    # installs it through sudo; a user without sudo is told the way out, and nothing changes.
+    user)
+        step "the set-up as a user, with sudo and without" "
+            apt-get remove -y -q xclip >/dev/null && useradd -m pupil && useradd -m guest &&
+            echo 'pupil ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/pupil && chmod 0440 /etc/sudoers.d/pupil &&
+            cp -r scripts /tmp/setup && chmod -R a+rX /tmp/setup &&
+            { su guest -c '/tmp/setup/install-deps $sets' >/tmp/guest.log 2>&1; test \$? -eq 1; } &&
+            grep -qF \"su -c '/tmp/setup/install-deps $sets'\" /tmp/guest.log &&
+            ! dpkg-query -W -f '\${Status}' xclip 2>/dev/null | grep -q 'ok installed' &&
+            su pupil -c '/tmp/setup/install-deps $sets' &&
+            dpkg-query -W -f '\${Status}' xclip | grep -q 'ok installed'"
+        ;;
     configure) step "the default build's configure (make configure)" "make configure" ;;
     # The build in two halves, each under a minute: the programs, then the tests.
     programs) step "the programs (frostelle, frostelle-trace)" \
