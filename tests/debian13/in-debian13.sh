@@ -197,14 +197,16 @@ case $run_step in
     # The sets left out of the root are there in that release's archive: apt resolves them.
     install-deps) step "scripts/install-deps" "scripts/install-deps $sets && test -z \"\$(scripts/install-deps $sets)\" &&
         apt-get install -s -q --no-install-recommends \$(scripts/install-deps --list cross) \$(scripts/install-deps --list browsers) >/dev/null" ;;
-    # The set-up as the README tells a user: with a package missing, a user whom sudo lets in
-    # installs it through sudo; a user without sudo is told the way out, and nothing changes.
+    # The set-up as the README tells a user: with a package missing, a user of a system without
+    # sudo (the root's sudo put aside for it) is told the way out and nothing changes; a user whom
+    # sudo lets in installs it through sudo.
     user)
-        step "the set-up as a user, with sudo and without" "
-            apt-get remove -y -q xclip >/dev/null && useradd -m pupil && useradd -m guest &&
+        step "the set-up as a user, without sudo and with it" "
+            apt-get remove -y -q xclip >/dev/null && useradd -m guest && useradd -m pupil &&
             echo 'pupil ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/pupil && chmod 0440 /etc/sudoers.d/pupil &&
-            cp -r scripts /tmp/setup && chmod -R a+rX /tmp/setup &&
+            cp -r scripts /tmp/setup && chmod -R a+rX /tmp/setup && mv /usr/bin/sudo /usr/bin/sudo.aside &&
             { su guest -c '/tmp/setup/install-deps $sets' >/tmp/guest.log 2>&1; test \$? -eq 1; } &&
+            mv /usr/bin/sudo.aside /usr/bin/sudo &&
             grep -qF \"su -c '/tmp/setup/install-deps $sets'\" /tmp/guest.log &&
             ! dpkg-query -W -f '\${Status}' xclip 2>/dev/null | grep -q 'ok installed' &&
             su pupil -c '/tmp/setup/install-deps $sets' &&
