@@ -3,6 +3,7 @@
 // Every function of libcups that printing calls, for CupsLibrary to declare and look up. The
 // build reads the same list (src/window/print/CMakeLists.txt): the package depends on the
 // version of libcups that brought the newest of them, as it would if the program linked it.
+// clang-format off: one a line
 #define FROSTELLE_CUPS_FUNCTIONS(function)                                                         \
     function(cupsDoRequest)                                                                        \
     function(cupsEncryption)                                                                       \
@@ -29,3 +30,4 @@
     function(ippNewRequest)                                                                        \
     function(ippNextAttribute)                                                                     \
     function(ippPort)
+// clang-format on
