@@ -8,10 +8,10 @@
 
 namespace frostelle {
 
-// libcups, opened when printing first asks CUPS instead of linked: linked, it and the 17
+// libcups, opened the first time printing asks CUPS rather than linked: linked, it and the 17
 // libraries it brings (gnutls, krb5, avahi ...) were loaded and relocated at every start, before
-// the window, for a print that most starts never make. The functions keep the types of the
-// headers' own declarations, so a call that does not fit them does not compile.
+// the window, for a print that most starts never make. Each function has the type of the
+// headers' own declaration, so a call that does not fit it does not compile.
 //
 // A library that cannot be opened, or lacks one of the functions, leaves them all null:
 // printing then goes as when CUPS does not answer, and failure() says why.
