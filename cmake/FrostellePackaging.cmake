@@ -30,8 +30,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # beside German captions. Debian's Qt only recommends its translations, as its programs follow
 # the locale and work in English; ours is German throughout, so they are a Depends, also for
 # installs without Recommends (1.6 MB, architecture all, no dependencies of their own).
-# dpkg-shlibdeps's libraries are added to this.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
+# dpkg-shlibdeps's libraries are added to this. So are the libraries the program opens itself,
+# which it does not see (libcups, src/window/print/CMakeLists.txt).
+get_property(opened_libraries GLOBAL PROPERTY FROSTELLE_PACKAGE_DEPENDS)
+list(PREPEND opened_libraries qt6-translations-l10n)
+list(JOIN opened_libraries ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 # A cross build (cmake/FrostelleCrossDebian.cmake) packages for the target's architecture, and

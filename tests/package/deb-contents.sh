@@ -29,7 +29,8 @@ grep -q frostelle-trace <<<"$description" || fail "the description does not ment
 
 # Depends is what dpkg-shlibdeps finds in the packaged binaries themselves, and it holds Qt's
 # runtime libraries, its print support among them; besides them the package with Qt's German
-# texts, which the program loads.
+# texts, which the program loads, and the packages of the libraries it opens itself (libcups, at
+# the first print), which dpkg-shlibdeps does not see.
 depends=$(field Depends)
 dpkg-deb -x "$deb" "$work/tree"
 mkdir "$work/tree/debian" && touch "$work/tree/debian/control"
@@ -38,16 +39,27 @@ german=$(/usr/lib/qt6/bin/qtpaths6 --query QT_INSTALL_TRANSLATIONS 2>/dev/null)/
 translations=$(dpkg-query -S "$german" 2>/dev/null | head -n1 | cut -d: -f1)
 [ -n "$translations" ] || fail "no installed package holds $german"
 items() { sed 's/, */\n/g' <<<"$1" | LC_ALL=C sort; }
-[ -n "$found" ] && [ "$(items "$depends")" = "$(items "$found, $translations")" ] \
-    || fail "Depends is '$depends', not dpkg-shlibdeps's '$found' and $translations"
 # The packages are named for what they hold: on this release, the ones that hold the libraries
-# the programs load (Debian 13 renamed Qt's for 64-bit time: libqt6core6t64).
-libraries=$(ldd "$work/tree/usr/bin/frostelle" | awk '$2 == "=>" { print $1, $3 }')
+# the programs load (Debian 13 renamed Qt's for 64-bit time: libqt6core6t64, and libcups2t64).
+holder() { # path
+    local holder
+    holder=$(dpkg-query -S "$(readlink -f "$1")" 2>/dev/null | head -n1 | cut -d: -f1)
+    [ -n "$holder" ] || holder=$(dpkg-query -S "$1" 2>/dev/null | head -n1 | cut -d: -f1)
+    echo "$holder"
+}
+# libcups is opened at the first print rather than linked (src/window/print/CupsLibrary.h): the
+# one the dynamic loader finds.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
+cups=$(ls /usr/lib/"$multiarch"/libcups.so.2 /lib/"$multiarch"/libcups.so.2 2>/dev/null | head -n1)
+[ -n "$cups" ] || fail "libcups.so.2, which frostelle opens, is not installed"
+cups_entry=$(items "$depends" | grep -E "^$(holder "$cups") ")
+[ -n "$found" ] && [ "$(items "$depends")" = "$(items "$found, $translations, $cups_entry")" ] \
+    || fail "Depends is '$depends', not dpkg-shlibdeps's '$found', $translations and libcups's package"
+libraries=$(ldd "$work/tree/usr/bin/frostelle" | awk '$2 == "=>" { print $1, $3 }'; echo "libcups.so.2 $cups")
 for soname in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libQt6PrintSupport.so.6 libcups.so.2; do
     path=$(awk -v name="$soname" '$1 == name { print $2 }' <<<"$libraries")
     [ -n "$path" ] || { fail "frostelle does not load $soname"; continue; }
-    holder=$(dpkg-query -S "$(readlink -f "$path")" 2>/dev/null | head -n1 | cut -d: -f1)
-    [ -n "$holder" ] || holder=$(dpkg-query -S "$path" 2>/dev/null | head -n1 | cut -d: -f1)
+    holder=$(holder "$path")
     [ -n "$holder" ] || { fail "no installed package holds $path"; continue; }
     grep -qE "(^|, )${holder//+/\\+} \(>= [0-9.]+\)" <<<"$depends" \
         || fail "Depends lacks $holder (which holds $soname) with a version: $depends"

@@ -1,10 +1,10 @@
 #include "JobWatch.h"
 
+#include "CupsLibrary.h"
+
 #include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
-
-#include <cups/cups.h>
 
 #include <iterator>
 #include <utility>
@@ -27,23 +27,24 @@ namespace {
         bool printerStopped = false;
     };
 
-    QString text(ipp_t* response, const char* name)
+    QString text(const CupsLibrary& cups, ipp_t* response, const char* name)
     {
-        ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_TEXT);
-        return attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)).trimmed()
+        ipp_attribute_t* attribute = cups.ippFindAttribute(response, name, IPP_TAG_TEXT);
+        return attribute ? QString::fromUtf8(cups.ippGetString(attribute, 0, nullptr)).trimmed()
                          : QString();
     }
 
-    ipp_t* ask(http_t* http, ipp_op_t operation, const char* uriName, const QByteArray& uri,
-        const std::initializer_list<const char*>& wanted)
+    ipp_t* ask(const CupsLibrary& cups, http_t* http, ipp_op_t operation, const char* uriName,
+        const QByteArray& uri, const std::initializer_list<const char*>& wanted)
     {
-        ipp_t* request = ippNewRequest(operation);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri.constData());
-        ippAddString(
-            request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+        ipp_t* request = cups.ippNewRequest(operation);
+        cups.ippAddString(
+            request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri.constData());
+        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+            cups.cupsUser());
+        cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
             int(wanted.size()), nullptr, std::data(wanted));
-        return cupsDoRequest(http, request, "/");
+        return cups.cupsDoRequest(http, request, "/");
     }
 
     Look lookAt(http_t* http, const SentJob& job)
@@ -51,41 +52,42 @@ namespace {
         Look look;
         if (!http)
             return look;
+        const CupsLibrary& cups = cupsLibrary();
         // The printer first, then the job: a printer stopped by the time it is asked is stopped
         // before the job is asked, so a job that failed and stopped it shows its mark in the
         // answer after. The other way round, a job seen waiting a moment before its failure
         // stopped the printer would pass for one waiting behind it.
         char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+        cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
             "/printers/%s", job.queue.toUtf8().constData());
-        ipp_t* response = ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri,
+        ipp_t* response = ask(cups, http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri,
             { "printer-state", "printer-state-message" });
         QString printerMessage;
-        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
-            ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
-            look.printerStopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
-            printerMessage = text(response, "printer-state-message");
+        if (response && cups.ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+            ipp_attribute_t* state = cups.ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+            look.printerStopped = state && cups.ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+            printerMessage = text(cups, response, "printer-state-message");
         }
-        ippDelete(response);
+        cups.ippDelete(response);
 
-        response = ask(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri",
+        response = ask(cups, http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri",
             QStringLiteral("ipp://localhost/jobs/%1").arg(job.id).toUtf8(),
             { "job-state", "job-state-reasons", "job-printer-state-message" });
         if (!response)
             return look;
         look.answered = true;
-        look.known = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-        if (ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
-            look.state = ipp_jstate_t(ippGetInteger(state, 0));
+        look.known = cups.ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+        if (ipp_attribute_t* state = cups.ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+            look.state = ipp_jstate_t(cups.ippGetInteger(state, 0));
         if (ipp_attribute_t* reasons
-            = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD)) {
-            for (int i = 0; i < ippGetCount(reasons); ++i)
-                look.reasons += QString::fromUtf8(ippGetString(reasons, i, nullptr));
+            = cups.ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD)) {
+            for (int i = 0; i < cups.ippGetCount(reasons); ++i)
+                look.reasons += QString::fromUtf8(cups.ippGetString(reasons, i, nullptr));
         }
-        look.message = text(response, "job-printer-state-message");
+        look.message = text(cups, response, "job-printer-state-message");
         if (look.message.isEmpty())
             look.message = printerMessage;
-        ippDelete(response);
+        cups.ippDelete(response);
         return look;
     }
 
@@ -103,10 +105,13 @@ JobWatch::JobWatch(SentJob job, QWidget* window)
     , deadline_(std::chrono::steady_clock::now() + defaultPatience)
 {
     setObjectName(QStringLiteral("printJobWatch"));
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-        connectMilliseconds, nullptr);
+    // Without libcups there is no connection, and the first look tells that CUPS did not answer.
+    const CupsLibrary& cups = cupsLibrary();
+    if (cups.loaded())
+        http_ = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+            cups.cupsEncryption(), 1, connectMilliseconds, nullptr);
     if (http_)
-        httpSetTimeout(http_, answerSeconds, nullptr, nullptr); // no callback: give up
+        cups.httpSetTimeout(http_, answerSeconds, nullptr, nullptr); // no callback: give up
     poll_.setInterval(interval);
     connect(&poll_, &QTimer::timeout, this, &JobWatch::look);
     poll_.start();
@@ -116,7 +121,7 @@ JobWatch::JobWatch(SentJob job, QWidget* window)
 JobWatch::~JobWatch()
 {
     if (http_)
-        httpClose(http_);
+        cupsLibrary().httpClose(http_);
 }
 
 void JobWatch::setPatience(std::chrono::milliseconds wait)
@@ -134,8 +139,12 @@ void JobWatch::look()
     const QString notYet = QStringLiteral("Das Bild ist %1noch nicht gedruckt.\n").arg(where);
     const QString unknown
         = QStringLiteral("Ob das Bild %1gedruckt ist, ist noch nicht bekannt.\n").arg(where);
-    if (!now.answered)
-        return tell(false, unknown + QStringLiteral("Der Druckdienst CUPS antwortet nicht."));
+    if (!now.answered) {
+        const QString library = cupsLibrary().failure();
+        return tell(false,
+            unknown + QStringLiteral("Der Druckdienst CUPS antwortet nicht.")
+                + (library.isEmpty() ? QString() : u' ' + library));
+    }
     if (!now.known)
         return tell(false,
             unknown + QStringLiteral("CUPS führt den Auftrag %1 nicht (mehr).").arg(job_.id));

@@ -1,5 +1,6 @@
 #include "PressPrint.h"
 
+#include "CupsLibrary.h"
 #include "JobWatch.h"
 #include "NameOnlyIcons.h"
 #include "PressColors.h"
@@ -14,8 +15,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
-
-#include <cups/cups.h>
 
 #include <algorithm>
 #include <string_view>
@@ -97,6 +96,7 @@ namespace {
         // The print service did not answer. CUPS's own words for it say little ("Bad file
         // descriptor" for a socket whose server has gone) and are not German: left out.
         bool unreachable = false;
+        QString library; // why libcups could not be loaded, in a sentence; empty when it was
         bool found = false;
         bool accepting = false;
         bool stopped = false;
@@ -111,23 +111,29 @@ namespace {
 
     Queue askCups(const QString& printerName)
     {
+        const CupsLibrary& cups = cupsLibrary();
+        Queue queue;
+        if (!cups.loaded()) {
+            queue.unreachable = true;
+            queue.library = cups.failure();
+            return queue;
+        }
         const QByteArray name = queueName(printerName);
         char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+        cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
             "/printers/%s", name.constData());
-        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ipp_t* request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
         static const char* const wanted[]
             = { "printer-state", "printer-state-message", "printer-is-accepting-jobs" };
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+        cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
             int(std::size(wanted)), nullptr, wanted);
-        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-        Queue queue;
-        if (!response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+        ipp_t* response = cups.cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        if (!response && cups.cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
             queue.unreachable = true;
-        } else if (!response || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
+        } else if (!response || cups.ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
             queue.found = false;
-        } else if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        } else if (cups.ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
             // An answer that tells nothing of the queue (not allowed to ask, say): the job may
             // still go through, and Qt's engine tries.
             queue.found = true;
@@ -135,16 +141,16 @@ namespace {
         } else {
             queue.found = true;
             ipp_attribute_t* accepting
-                = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-            queue.accepting = !accepting || ippGetBoolean(accepting, 0);
-            ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
-            queue.stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+                = cups.ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+            queue.accepting = !accepting || cups.ippGetBoolean(accepting, 0);
+            ipp_attribute_t* state = cups.ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+            queue.stopped = state && cups.ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
             ipp_attribute_t* message
-                = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
+                = cups.ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
             if (message)
-                queue.message = QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed();
+                queue.message = QString::fromUtf8(cups.ippGetString(message, 0, nullptr)).trimmed();
         }
-        ippDelete(response);
+        cups.ippDelete(response);
         return queue;
     }
 
@@ -157,7 +163,8 @@ namespace {
     QString refusal(const Queue& queue)
     {
         if (queue.unreachable)
-            return QStringLiteral("Der Druckdienst CUPS antwortet nicht.");
+            return QStringLiteral("Der Druckdienst CUPS antwortet nicht.")
+                + (queue.library.isEmpty() ? QString() : u' ' + queue.library);
         if (!queue.found)
             return QStringLiteral("Den Drucker gibt es nicht (mehr); er ist nicht bei CUPS "
                                   "eingerichtet.");
@@ -180,22 +187,27 @@ namespace {
     // before it can be asked for.
     std::vector<Job> jobsAfter(const QString& printerName, int after, bool mine)
     {
+        const CupsLibrary& cups = cupsLibrary();
+        if (!cups.loaded())
+            return {};
         char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+        cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
             "/printers/%s", queueName(printerName).constData());
-        ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-        ippAddString(
-            request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-        ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", mine ? 1 : 0);
+        ipp_t* request = cups.ippNewRequest(IPP_OP_GET_JOBS);
+        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+            cups.cupsUser());
+        cups.ippAddString(
+            request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+        cups.ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", mine ? 1 : 0);
         if (after > 0)
-            ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "first-job-id", after + 1);
+            cups.ippAddInteger(
+                request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "first-job-id", after + 1);
         static const char* const wanted[]
             = { "job-id", "job-name", "job-state", "job-state-reasons" };
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+        cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
             int(std::size(wanted)), nullptr, wanted);
-        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        ipp_t* response = cups.cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
         std::vector<Job> jobs;
         Job job;
         const auto keep = [&] {
@@ -203,29 +215,29 @@ namespace {
                 jobs.push_back(job);
             job = Job {};
         };
-        for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute;
-            attribute = ippNextAttribute(response)) {
-            const char* name = ippGetName(attribute);
+        for (ipp_attribute_t* attribute = cups.ippFirstAttribute(response); attribute;
+            attribute = cups.ippNextAttribute(response)) {
+            const char* name = cups.ippGetName(attribute);
             if (!name) { // between two jobs
                 keep();
                 continue;
             }
             const std::string_view field(name);
             if (field == "job-id")
-                job.id = ippGetInteger(attribute, 0);
+                job.id = cups.ippGetInteger(attribute, 0);
             else if (field == "job-name")
-                job.title = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+                job.title = QString::fromUtf8(cups.ippGetString(attribute, 0, nullptr));
             else if (field == "job-state")
-                job.state = ipp_jstate_t(ippGetInteger(attribute, 0));
+                job.state = ipp_jstate_t(cups.ippGetInteger(attribute, 0));
             else if (field == "job-state-reasons") {
-                for (int i = 0; i < ippGetCount(attribute); ++i)
+                for (int i = 0; i < cups.ippGetCount(attribute); ++i)
                     job.stoppedItsPrinter = job.stoppedItsPrinter
-                        || std::string_view(ippGetString(attribute, i, nullptr))
+                        || std::string_view(cups.ippGetString(attribute, i, nullptr))
                             == "printer-stopped";
             }
         }
         keep();
-        ippDelete(response);
+        cups.ippDelete(response);
         return jobs;
     }
 
